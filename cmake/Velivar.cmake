@@ -20,3 +20,10 @@ function(velivar_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "VELIVAR_VIDEO=headless;SDL_AUDIODRIVER=dummy")
 endfunction()
+
+# velivar_bench(<name> SOURCES ... [DEPS ...]): a Google Benchmark program.
+function(velivar_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
