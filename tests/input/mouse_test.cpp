@@ -217,8 +217,7 @@ TEST_F(MouseTest, VelocityCarriesTheFraction)
         SCOPED_TRACE(c.what);
         MouseSetVelocity(0, 0);
         MousePutXY(320, 240);
-        x_now();  // brings the last update time to now
-        // Clear the carried fraction from the previous case.
+        x_now();  // brings the last update time to now; each case ends on a whole pixel
         ASSERT_EQ(MouseSetVelocity(c.vx, 0), 0);
         for (const Step& s : c.steps) {
             shell.now += s.dt;
