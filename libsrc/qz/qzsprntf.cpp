@@ -89,7 +89,7 @@ int format(char* buf, size_t size, const char* fmt, va_list ap) {
     char num[80];
     char* end = num + sizeof num;
     const char* body = nullptr;
-    size_t len = 0;
+    size_t len = SIZE_MAX;  // numbers: measured from body to end
     const char* pre = "";
     bool blanks_only = false;
 
@@ -208,7 +208,7 @@ int format(char* buf, size_t size, const char* fmt, va_list ap) {
       default:
         continue;  // unknown letter: nothing printed, nothing taken
     }
-    if (!len) len = size_t(end - body);
+    if (len == SIZE_MAX) len = size_t(end - body);
     {
       size_t plen = strlen(pre);
       long padn = width - long(plen + len);
