@@ -99,6 +99,13 @@ std::ostream& DbgStreamSeverity(dbgostrstream& s, int severity) {
   return s;
 }
 
+std::ostream& DbgStreamSeverity(dbgostrstream& s, int severity, int exit_code) {
+  s.exit_code = exit_code;
+  return DbgStreamSeverity(s, severity);
+}
+
+void DbgStreamFlush(dbgostrstream& s, int severity) { DbgStreamFlush(s, severity, s.exit_code); }
+
 void DbgStreamFlush(dbgostrstream& s, int severity, int exit_code, int) {
   if (!DbgSeverityPrefix(severity)) return;
   if (severity == DSEV_ERROR) recorded_exit_code = exit_code;

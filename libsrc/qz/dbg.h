@@ -45,6 +45,7 @@ class dbgostrstream : public std::ostream {
   const char* data() const { return buf_.data(); }
   size_t length() const { return buf_.length(); }
   void rewind() { buf_.rewind(); }
+  int exit_code = 1;  // noted by DbgStreamSeverity for a two-argument flush
   // Terminates the text in place (the zero takes the last slot when full).
   const char* terminate() { return buf_.terminate(); }
 
@@ -73,9 +74,13 @@ extern dbgostrstream dbg_stream;
 
 // Writes the severity's prefix (nothing for a severity outside 0..3).
 std::ostream& DbgStreamSeverity(dbgostrstream& s, int severity);
+// The same, also noting the exit code that a later two-argument flush uses.
+std::ostream& DbgStreamSeverity(dbgostrstream& s, int severity, int exit_code);
 // Severity 0..3: (3 records the exit code) dispatches the text written since
 // the last flush with that severity and rewinds; other severities do nothing.
-void DbgStreamFlush(dbgostrstream& s, int severity, int exit_code = 0, int unused = 0);
+void DbgStreamFlush(dbgostrstream& s, int severity, int exit_code, int unused = 0);
+// The same with the exit code noted on the stream (1 unless noted).
+void DbgStreamFlush(dbgostrstream& s, int severity);
 
 // Debug prompt key: first non-zero answer of the key routine, or the
 // extended code with 0x0800 (0x2800 for the arrow keys).

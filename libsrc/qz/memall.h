@@ -56,3 +56,25 @@ int32_t MemAvailableTotal(int a, int b);
 // Largest block the standard heap gives, at most limit; the block goes out
 // through *block (caller frees it with free()).
 int32_t MemLargestBlock(int32_t limit, void** block);
+
+// Heap survey over a block walker. One walker call reports one block: 0 a
+// block, 4 the end of the heap, 1 no heap, anything else damaged links.
+struct MemHeapEntry {
+  void* ptr;  // null to start the walk
+  size_t size;
+  bool used;
+};
+typedef int (*MemHeapWalker)(MemHeapEntry* entry);
+// The standard heap here offers no block walk: this answers 1 (no heap).
+int oheapwalk(MemHeapEntry* entry);
+
+struct MemHeapInfo {
+  uint32_t all_count, all_total, all_largest, all_average;
+  uint32_t used_count, used_total, used_largest, used_average;
+  uint32_t free_count, free_total, free_largest, free_average;
+  uint8_t host[48];  // the host's free-memory report; zero here
+};
+// Fills info from the walker (oheapwalk when null), stopping after 131,072
+// blocks or at the first answer other than 0. 0 when the walk reached the
+// heap's end, -1 otherwise.
+int MemHeapSurvey(MemHeapInfo* info, MemHeapWalker walker = nullptr);

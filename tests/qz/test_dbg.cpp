@@ -97,6 +97,16 @@ TEST_F(DbgTest, StreamFatalUsesItsCodeAndTextAsIs) {
   EXPECT_EQ(dbg_stream.length(), 0u);
 }
 
+TEST_F(DbgTest, StreamFatalCodeNotedWithTheSeverity) {
+  DbgStreamSeverity(dbg_stream, 3, 6) << "noted";
+  DbgStreamFlush(dbg_stream, 3);
+  SetExitHook(exit_hook);  // a fresh start
+  dbg_stream.exit_code = 1;
+  DbgStreamSeverity(dbg_stream, 3) << "default";
+  DbgStreamFlush(dbg_stream, 3);
+  EXPECT_EQ(exits, (std::vector<int>{6, 1}));
+}
+
 TEST_F(DbgTest, StreamOverflowIsCut) {
   for (int i = 0; i < 300; ++i) dbg_stream << "abcd";
   EXPECT_TRUE(dbg_stream.good());

@@ -122,3 +122,50 @@ TEST_F(MemAllTest, Statistics) {
   ASSERT_NE(block, nullptr);
   free(block);
 }
+
+namespace {
+// A heap of four blocks, then the answer given by the walker at the end.
+int end_answer = 4;
+int fake_walk(MemHeapEntry* e) {
+  static const struct {
+    size_t size;
+    bool used;
+  } blocks[] = {{100, true}, {50, false}, {300, true}, {11, false}};
+  static int i = 0;
+  if (!e->ptr) i = 0;
+  if (i == 4) return end_answer;
+  e->ptr = &i;
+  e->size = blocks[i].size;
+  e->used = blocks[i].used;
+  ++i;
+  return 0;
+}
+int endless_walk(MemHeapEntry* e) {
+  e->ptr = e;
+  e->size = 2;
+  e->used = true;
+  return 0;
+}
+}  // namespace
+
+TEST(MemHeapSurvey, CountsBlocks) {
+  MemHeapInfo h;
+  end_answer = 4;
+  EXPECT_EQ(MemHeapSurvey(&h, fake_walk), 0);
+  EXPECT_EQ(h.all_count, 4u);
+  EXPECT_EQ(h.all_total, 461u);
+  EXPECT_EQ(h.all_largest, 300u);
+  EXPECT_EQ(h.all_average, 115u);
+  EXPECT_EQ(h.used_count, 2u);
+  EXPECT_EQ(h.used_average, 200u);
+  EXPECT_EQ(h.free_largest, 50u);
+  EXPECT_EQ(h.free_average, 30u);
+  end_answer = 2;  // damaged links
+  EXPECT_EQ(MemHeapSurvey(&h, fake_walk), -1);
+  EXPECT_EQ(h.all_count, 4u);
+  EXPECT_EQ(MemHeapSurvey(&h, endless_walk), -1);
+  EXPECT_EQ(h.all_count, 131072u);
+  EXPECT_EQ(MemHeapSurvey(&h), -1);  // no walk on this heap
+  EXPECT_EQ(h.all_count, 0u);
+  EXPECT_EQ(h.free_average, 0u);
+}
