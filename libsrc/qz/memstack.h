@@ -10,7 +10,8 @@ struct MemStack {
 };
 
 void MemStackInit(MemStack* ms);
-// Null when there is no room; the stack is then unchanged.
+// Null when there is no room; the stack is then unchanged. Blocks start on
+// 8-byte boundaries while the room allows it.
 void* MemStackAlloc(MemStack* ms, uint32_t size);
 // Resizes the most recent block in place: top = p + size. Null when no room.
 void* MemStackRealloc(MemStack* ms, void* p, uint32_t size);

@@ -8,7 +8,7 @@
 
 namespace {
 struct StackTest : ::testing::Test {
-  uint8_t block[100];
+  alignas(8) uint8_t block[100];
   MemStack ms{block, sizeof block, nullptr};
   void SetUp() override { MemStackInit(&ms); }
 };
@@ -25,6 +25,16 @@ TEST_F(StackTest, AllocToTheEdge) {
   EXPECT_EQ(MemStackAlloc(&ms, 0), block + 100);
 }
 
+TEST_F(StackTest, BlocksAlignWhileRoomAllows) {
+  EXPECT_EQ(MemStackAlloc(&ms, 3), block);
+  EXPECT_EQ(MemStackAlloc(&ms, 4), block + 8);
+  EXPECT_EQ(ms.top, block + 12);
+  EXPECT_EQ(MemStackAlloc(&ms, 85), block + 12);  // no room for padding
+  EXPECT_EQ(ms.top, block + 97);
+  EXPECT_EQ(MemStackAlloc(&ms, 4), nullptr);
+  EXPECT_EQ(MemStackAlloc(&ms, 3), block + 97);
+}
+
 TEST_F(StackTest, HugeSizesDoNotWrap) {
   MemStackAlloc(&ms, 10);
   EXPECT_EQ(MemStackAlloc(&ms, 0xFFFFFFFFu), nullptr);
@@ -35,9 +45,10 @@ TEST_F(StackTest, HugeSizesDoNotWrap) {
 TEST_F(StackTest, ReallocMovesTop) {
   void* a = MemStackAlloc(&ms, 10);
   void* b = MemStackAlloc(&ms, 10);
-  EXPECT_EQ(MemStackRealloc(&ms, b, 90), b);
+  EXPECT_EQ(b, block + 16);
+  EXPECT_EQ(MemStackRealloc(&ms, b, 84), b);
   EXPECT_EQ(ms.top, block + 100);
-  EXPECT_EQ(MemStackRealloc(&ms, b, 91), nullptr);
+  EXPECT_EQ(MemStackRealloc(&ms, b, 85), nullptr);
   EXPECT_EQ(ms.top, block + 100);
   EXPECT_EQ(MemStackRealloc(&ms, a, 5), a);  // releases b as well
   EXPECT_EQ(ms.top, block + 5);
@@ -45,15 +56,15 @@ TEST_F(StackTest, ReallocMovesTop) {
 }
 
 TEST_F(StackTest, FreeSense) {
-  MemStackAlloc(&ms, 10);
-  void* b = MemStackAlloc(&ms, 20);
+  MemStackAlloc(&ms, 16);
+  void* b = MemStackAlloc(&ms, 16);
   EXPECT_TRUE(MemStackFree(&ms, ms.top));  // the top itself: nothing changes
-  EXPECT_EQ(ms.top, block + 30);
-  EXPECT_FALSE(MemStackFree(&ms, block + 31));
+  EXPECT_EQ(ms.top, block + 32);
+  EXPECT_FALSE(MemStackFree(&ms, block + 33));
   EXPECT_FALSE(MemStackFree(&ms, block - 1));
-  EXPECT_EQ(ms.top, block + 30);
+  EXPECT_EQ(ms.top, block + 32);
   EXPECT_TRUE(MemStackFree(&ms, b));
-  EXPECT_EQ(ms.top, block + 10);
+  EXPECT_EQ(ms.top, block + 16);
 }
 
 namespace {
@@ -88,7 +99,7 @@ TEST_F(TempTest, OwnedStackNeedsMemory) {
 }
 
 TEST_F(TempTest, GivenStackAndFreeSense) {
-  static uint8_t buf[64];
+  alignas(8) static uint8_t buf[64];
   MemStack ms{buf, sizeof buf, nullptr};
   MemStackInit(&ms);
   EXPECT_EQ(TempMemInit(&ms), 0);
