@@ -21,7 +21,15 @@ void show_exit_message() {
   if (box_routine) box_routine(m);
 }
 
+// The text is kept in a copy of our own: callers may hand in a buffer that
+// is gone by the time the program ends.
+char message_copy[4096];
+
 void store(const char* text) {
+  if (text && text != message_copy) {
+    snprintf(message_copy, sizeof message_copy, "%s", text);
+    text = message_copy;
+  }
   exit_message = text;
   if (!registered) {
     registered = true;

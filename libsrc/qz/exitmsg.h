@@ -1,7 +1,8 @@
 // The message shown once the program has ended, and the exit path to it.
 #pragma once
 
-// Stores the text shown at exit (null or empty: nothing shown).
+// Stores (a copy of, cut to 4,095 characters) the text shown at exit; null
+// or empty: nothing shown.
 void SetExitMessage(const char* text);
 // Stores the text and ends the program through exit() with the code
 // (the exit handlers run). Returns only when a test exit hook returned.

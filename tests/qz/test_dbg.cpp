@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,20 @@ TEST(DbgExitDeathTest, ErrorInsideExitHandlerReturns) {
         DbgError(3, "first");
       },
       ::testing::ExitedWithCode(3), "handler went on\nERROR: first\n");
+}
+
+TEST(DbgExitDeathTest, MessageIsKeptAsACopy) {
+  EXPECT_EXIT(
+      {
+        {
+          char buf[32];
+          snprintf(buf, sizeof buf, "gone %d", 1);
+          SetExitMessage(buf);
+          memset(buf, 'x', sizeof buf);
+        }
+        exit(4);
+      },
+      ::testing::ExitedWithCode(4), "^gone 1\n$");
 }
 
 TEST(DbgExitDeathTest, EmptyMessageShowsNothing) {
