@@ -46,10 +46,15 @@ static void make_empty(Hheap* h) {
 void HheapInit(Hheap* h, unsigned block_size, unsigned blocks_per_chunk, bool free_empty) {
   size_t bs = block_size < sizeof(HheapFreeBlock) ? sizeof(HheapFreeBlock) : block_size;
   bs = (bs + ALIGN - 1) / ALIGN * ALIGN;
+  size_t n = blocks_per_chunk > 0xFFFF ? 0xFFFF : blocks_per_chunk;
+  // A chunk's size is 32-bit: take no more blocks than fit (none when not
+  // even one does, and the heap then hands out nothing).
+  if (bs > UINT32_MAX - HEADER) bs = n = 0;
+  if (bs && n > (UINT32_MAX - HEADER) / bs) n = (UINT32_MAX - HEADER) / bs;
   h->block_size = uint32_t(bs);
-  h->blocks_per_chunk = uint16_t(blocks_per_chunk > 0xFFFF ? 0xFFFF : blocks_per_chunk);
+  h->blocks_per_chunk = uint16_t(n);
   h->free_empty = free_empty ? 1 : 0;
-  h->chunk_size = uint32_t(HEADER + bs * h->blocks_per_chunk);
+  h->chunk_size = uint32_t(HEADER + bs * n);
   make_empty(h);
 }
 
@@ -71,9 +76,8 @@ int HheapAllocChunk(Hheap* h) {
 }
 
 void* HheapAlloc(Hheap* h) {
-  if (!h->free_list && HheapAllocChunk(h) != ERR_NONE) return nullptr;
+  if (!h->free_list && (h->blocks_per_chunk == 0 || HheapAllocChunk(h) != ERR_NONE)) return nullptr;
   HheapFreeBlock* b = h->free_list;
-  if (!b) return nullptr;  // chunks of no blocks
   h->free_list = b->next;
   b->chunk->in_use++;
   h->in_use++;

@@ -98,8 +98,15 @@ TEST(Hheap, NoChunkNoBlock) {
   EXPECT_EQ(HheapAlloc(&h), nullptr);
   EXPECT_EQ(HheapAllocChunk(&h), ERR_NOMEM);
   MemPopAllocator();
+  // Heaps that can hold no block: none per chunk, or a block too big for a
+  // 32-bit chunk size.
   HheapInit(&h, 8, 0, true);
   EXPECT_EQ(HheapAlloc(&h), nullptr);
+  HheapInit(&h, 0xFFFFFFF0u, 4, true);
+  EXPECT_EQ(HheapAlloc(&h), nullptr);
+  HheapInit(&h, 0x20000, 0xFFFF, true);
+  EXPECT_LE(uint64_t(h.block_size) * h.blocks_per_chunk, uint64_t(h.chunk_size));
+  EXPECT_LT(h.blocks_per_chunk, 0xFFFF);
   HheapFreeAll(&h);
 }
 
