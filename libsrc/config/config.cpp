@@ -72,8 +72,11 @@ void cfg_release_all(Hashtable* t) {
     if (t->status[s] == HASH_FULL) cfg_source_release(static_cast<CfgEntry*>(hash_elem(t, s))->source);
 }
 
+// A line break ends a value: the file holds one setting per line, and a
+// value must not write lines of its own into it.
 static void copy_value(CfgEntry* e, const char* value) {
-  size_t n = strnlen(value, CFG_VALUE_MAX);
+  size_t n = strcspn(value, "\r\n");
+  if (n > size_t(CFG_VALUE_MAX)) n = CFG_VALUE_MAX;
   memcpy(e->value, value, n);
   e->value[n] = 0;
 }

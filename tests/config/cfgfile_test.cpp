@@ -99,6 +99,16 @@ TEST_F(CfgTest, SaveWritesCurrentValuesKeepsCommentsAndAppendsOnlyProgramKeys) {
   EXPECT_FALSE(CfgKeyExists("old"));
 }
 
+TEST_F(CfgTest, ValuesCannotAddLinesToTheFile) {
+  write("pelor.cfg", "where 1\n");
+  ASSERT_EQ(load("pelor.cfg", game_filter), ERR_NONE);
+  args({"where=3\nsuperfly 1"});
+  CfgSetValue("note", CFG_TEXT, CfgText("a\r\nfly 1"));
+  EXPECT_EQ(get("where"), "3");
+  ASSERT_EQ(save("pelor.cfg"), ERR_NONE);
+  EXPECT_EQ(read("pelor.cfg"), "where 3\nnote a\n");
+}
+
 TEST_F(CfgTest, SaveKeepsTheLineEndingAndLaterLinesOfAKey) {
   write("pelor.cfg", "a 1\r\nb 2 ;x\r\na 3\r\n");
   ASSERT_EQ(load("pelor.cfg", game_filter), ERR_NONE);
