@@ -123,11 +123,14 @@ TEST_F(CfgTest, SaveKeepsTheLineEndingAndLaterLinesOfAKey) {
 
 TEST_F(CfgTest, SaveWithoutAnOldFileMakesOneAndKeepsItsRights) {
   CfgSetValue("where", CFG_INT, CfgInt(1));
-  ASSERT_EQ(save("new.cfg"), ERR_NONE);
+  mode_t mask = umask(022);
+  int r = save("new.cfg");
+  umask(mask);
+  ASSERT_EQ(r, ERR_NONE);
   EXPECT_EQ(read("new.cfg"), "where 1\n");
   struct stat st;
   ASSERT_EQ(stat(path("new.cfg").c_str(), &st), 0);
-  EXPECT_NE(st.st_mode & 0044, 0u);  // not the temporary file's 0600
+  EXPECT_EQ(st.st_mode & 0777, 0644u);  // not the temporary file's 0600
   chmod(path("new.cfg").c_str(), 0640);
   ASSERT_EQ(save("new.cfg"), ERR_NONE);
   ASSERT_EQ(stat(path("new.cfg").c_str(), &st), 0);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -30,8 +31,7 @@ struct CfgTest : ::testing::Test {
   void TearDown() override {
     while (CfgShutdown() == ERR_NOTFOUND) {
     }
-    std::string cmd = "rm -rf '" + dir + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
+    std::filesystem::remove_all(dir);
   }
 
   std::string path(const std::string& name) const { return dir + "/" + name; }
