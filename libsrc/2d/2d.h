@@ -159,7 +159,7 @@ int temp_flat8_ubitmap(grs_bitmap *bm, short x, short y);
 extern uint8_t *grd_pal;   // 256 RGB triples
 extern uint32_t *grd_bpal; // red << 2 | green << 13 | blue << 24
 extern uint8_t *grd_ipal;  // 32 KB: [r5 | g5 << 5 | b5 << 10] -> index
-extern uint8_t gr_gamma_table[256];
+extern uint8_t (&gr_gamma_table)[256];
 extern fix grd_gamma_corr;
 extern uint16_t **grd_pal16_list;
 extern uint16_t *grd_default_pal16_list[256];
@@ -168,6 +168,15 @@ extern uint8_t *grd_ipal16;
 extern uint8_t *grd_bot_pal16;
 extern uint8_t *grd_top_pal16;
 extern int gr_dither_enabled;
+// The dithered set-ups, swapped with the normal fill row's entries 86
+// (shaded polygon), 155 (lit true-linear), 185 and 191 (lit perspective).
+struct grs_dither_table {
+  grt_map_init spoly_init;
+  grt_lin_init true_lin_init;
+  grt_per_init per_hscan_init;
+  grt_per_init per_vscan_init;
+};
+extern grs_dither_table dtab;
 extern const int dtab_offset[4];
 
 inline uint32_t gr_bpal_pack(uint32_t r, uint32_t g, uint32_t b) {
@@ -176,6 +185,10 @@ inline uint32_t gr_bpal_pack(uint32_t r, uint32_t g, uint32_t b) {
 inline int gr_bpal_red(uint32_t c) { return (c >> 2) & 255; }
 inline int gr_bpal_green(uint32_t c) { return (c >> 13) & 255; }
 inline int gr_bpal_blue(uint32_t c) { return (c >> 24) & 255; }
+
+// Clamps entries [start, start + count) to 0..255; false when none is left.
+// *skip: entries cut off the front.
+bool gri_clamp_pal_range(int start, int count, int *lo, int *hi, int *skip);
 
 void gr_set_pal(int start, int count, const uint8_t *rgb);
 void gr_get_pal(int start, int count, uint8_t *rgb);

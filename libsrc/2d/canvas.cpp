@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "2d.h"
+#include "tmpalloc.h"
 
 grs_canvas *grd_canvas = nullptr;
 grs_canvas_table *grd_driver_canvas_table = nullptr;
@@ -218,6 +219,14 @@ void flat8_sub_bitmap(grs_bitmap *bm, short x, short y) {
 
 void flat16_sub_bitmap(grs_bitmap *bm, short x, short y) {
   bm->bits += static_cast<ptrdiff_t>(y) * bm->row + 2 * x;
+}
+
+int32_t *gr_make_vtab(grs_bitmap *bm) {
+  const int h = bm->h > 0 ? bm->h : 0;
+  int32_t *vtab = static_cast<int32_t *>(TempMalloc(static_cast<uint32_t>(h) * 4));
+  if (!vtab) return nullptr;
+  for (int i = 0; i < h; i++) vtab[i] = i * bm->row;
+  return vtab;
 }
 
 int temp_flat8_ubitmap(grs_bitmap *bm, short x, short y) {

@@ -41,22 +41,24 @@ int com_set_mode(int mode, int flags) {
   return 0;
 }
 
-int com_get_mode(void) { return gIComDevice->GetMode(); }
+// Without a device (before start-up or after its release) the entries do
+// nothing and answer 0.
+int com_get_mode(void) { return gIComDevice ? gIComDevice->GetMode() : 0; }
 int com_save_state(void) { return 0; }
 int com_restore_state(void) { return 0; }
-int com_stat_htrace(void) { return gIComDevice->StatHTrace(); }
-int com_stat_vtrace(void) { return gIComDevice->StatVTrace(); }
+int com_stat_htrace(void) { return gIComDevice ? gIComDevice->StatHTrace() : 0; }
+int com_stat_vtrace(void) { return gIComDevice ? gIComDevice->StatVTrace() : 0; }
 
 int com_set_pal(int start, int count, const uint8_t *rgb) {
-  return gIComDevice->SetPalette(start, count, rgb);
+  return gIComDevice ? gIComDevice->SetPalette(start, count, rgb) : 0;
 }
 
 int com_get_pal(int start, int count, uint8_t *rgb) {
-  return gIComDevice->GetPalette(start, count, rgb);
+  return gIComDevice ? gIComDevice->GetPalette(start, count, rgb) : 0;
 }
 
 void com_set_focus(short, short y) {
-  if (!grd_screen || y == grd_screen->focus_y) return;
+  if (!gIComDevice || !grd_screen || y == grd_screen->focus_y) return;
   gIComDevice->PageFlip();
   grd_screen->focus_y = y;
 }

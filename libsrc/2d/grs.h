@@ -23,24 +23,20 @@ struct grs_per_setup;  // perspective set-up record
 // ---------------------------------------------------------------------------
 // Bitmaps
 
-enum {
-  BMT_DEVICE = 0,
-  BMT_MONO = 1,
-  BMT_FLAT8 = 2,
-  BMT_FLAT24 = 3,
-  BMT_RSD8 = 4,
-  BMT_TLUC8 = 5,
-  BMT_SPAN = 6,  // not a bitmap type
-  BMT_GEN = 7,   // index of the generic line table only
-  BMT_FLAT16 = 8,
-  BMT_TYPES = 9
-};
+inline constexpr int BMT_DEVICE = 0;
+inline constexpr int BMT_MONO = 1;
+inline constexpr int BMT_FLAT8 = 2;
+inline constexpr int BMT_FLAT24 = 3;
+inline constexpr int BMT_RSD8 = 4;
+inline constexpr int BMT_TLUC8 = 5;
+inline constexpr int BMT_SPAN = 6;  // not a bitmap type
+inline constexpr int BMT_GEN = 7;   // index of the generic line table only
+inline constexpr int BMT_FLAT16 = 8;
+inline constexpr int BMT_TYPES = 9;
 
-enum {
-  BMF_TRANS = 0x0001,    // pixel value 0 is not drawn
-  BMF_TLUC8 = 0x0002,    // rsd8: unpacks to a tluc8 bitmap
-  BMF_DEV_MON = 0x8000,  // the display device watches `bits`
-};
+inline constexpr int BMF_TRANS = 0x0001;    // pixel value 0 is not drawn
+inline constexpr int BMF_TLUC8 = 0x0002;    // rsd8: unpacks to a tluc8 bitmap
+inline constexpr int BMF_DEV_MON = 0x8000;  // the display device watches `bits`
 
 struct grs_bitmap {
   uint8_t *bits;   // first pixel (mono: byte holding it)
@@ -85,14 +81,12 @@ struct grs_clip {
   void set_ibot(int v) { bot = with_int(bot, v); }
 };
 
-enum {
-  FILL_NORM = 0,   // pixel = c
-  FILL_CLUT = 1,   // pixel = clut[c], clut in fill_parm
-  FILL_XOR = 2,    // pixel ^= c
-  FILL_BLEND = 3,  // translucency table of c, else plain
-  FILL_SOLID = 4,  // pixel = low byte of fill_parm
-  FILL_TYPES = 5
-};
+inline constexpr int FILL_NORM = 0;   // pixel = c
+inline constexpr int FILL_CLUT = 1;   // pixel = clut[c], clut in fill_parm
+inline constexpr int FILL_XOR = 2;    // pixel ^= c
+inline constexpr int FILL_BLEND = 3;  // translucency table of c, else plain
+inline constexpr int FILL_SOLID = 4;  // pixel = low byte of fill_parm
+inline constexpr int FILL_TYPES = 5;
 
 // Drawing context (the eleven words copied from grd_defgc).
 struct grs_context {
@@ -115,7 +109,7 @@ struct grs_canvas {
 // ---------------------------------------------------------------------------
 // Display system
 
-enum { GRD_MODES = 77 };  // mode numbers 0..76
+inline constexpr int GRD_MODES = 77;  // mode numbers 0..76
 
 // grs_drvcap and _grs_sys_info are the records the display device fills.
 
@@ -276,7 +270,7 @@ struct grs_canvas_table {
   grt_frame start_frame, end_frame;                      // 322, 323
 };
 
-enum { GRD_CANVAS_SLOTS = 324 };
+inline constexpr int GRD_CANVAS_SLOTS = 324;
 
 #define GRI_SLOT(rec, member) (offsetof(rec, member) / sizeof(void (*)()))
 static_assert(sizeof(grs_canvas_table) == GRD_CANVAS_SLOTS * sizeof(void (*)()));
@@ -309,43 +303,39 @@ static_assert(GRI_SLOT(grs_canvas_table, end_frame) == 323);
 // a row is one fill type, a column one source type of 65 ops.  Ops of the
 // set-ups name the opaque form; the transparent form is op + 1.
 
-enum {
-  GRD_FUNCTION_OPS = 65,
-  GRD_FUNCTION_COLUMNS = 6,
-  GRD_FUNCTION_ROW = GRD_FUNCTION_OPS * GRD_FUNCTION_COLUMNS,  // 390
-  GRD_FUNCTION_ENTRIES = GRD_FUNCTION_ROW * FILL_TYPES,        // 1950
-};
+inline constexpr int GRD_FUNCTION_OPS = 65;
+inline constexpr int GRD_FUNCTION_COLUMNS = 6;
+inline constexpr int GRD_FUNCTION_ROW = GRD_FUNCTION_OPS * GRD_FUNCTION_COLUMNS;  // 390
+inline constexpr int GRD_FUNCTION_ENTRIES = GRD_FUNCTION_ROW * FILL_TYPES;        // 1950
 
-enum {
-  GRC_SET_PIXEL = 0,
-  GRC_BITMAP = 3,
-  GRC_MASK_BITMAP = 4,
-  GRC_CLUT_BITMAP = 5,
-  GRC_SCALE = 15,
-  GRC_LIT_SCALE = 17,
-  GRC_CLUT_SCALE = 19,
-  GRC_POLY = 21,
-  GRC_BLEND_CLUT_LIN = 22,
-  GRC_TRUE_LIN = 23,
-  GRC_LIT_TRUE_LIN = 25,
-  GRC_CLUT_TRUE_LIN = 27,
-  GRC_LIN = 29,
-  GRC_LIT_LIN = 31,
-  GRC_CLUT_LIN = 33,
-  GRC_FLOOR = 35,
-  GRC_LIT_FLOOR = 37,
-  GRC_CLUT_FLOOR = 39,
-  GRC_WALL = 41,
-  GRC_LIT_WALL = 43,
-  GRC_CLUT_WALL = 45,
-  GRC_SIXTH = 47,
-  GRC_PER_HSCAN = 53,
-  GRC_LIT_PER_HSCAN = 55,
-  GRC_CLUT_PER_HSCAN = 57,
-  GRC_PER_VSCAN = 59,
-  GRC_LIT_PER_VSCAN = 61,
-  GRC_CLUT_PER_VSCAN = 63,
-};
+inline constexpr int GRC_SET_PIXEL = 0;
+inline constexpr int GRC_BITMAP = 3;
+inline constexpr int GRC_MASK_BITMAP = 4;
+inline constexpr int GRC_CLUT_BITMAP = 5;
+inline constexpr int GRC_SCALE = 15;
+inline constexpr int GRC_LIT_SCALE = 17;
+inline constexpr int GRC_CLUT_SCALE = 19;
+inline constexpr int GRC_POLY = 21;
+inline constexpr int GRC_BLEND_CLUT_LIN = 22;
+inline constexpr int GRC_TRUE_LIN = 23;
+inline constexpr int GRC_LIT_TRUE_LIN = 25;
+inline constexpr int GRC_CLUT_TRUE_LIN = 27;
+inline constexpr int GRC_LIN = 29;
+inline constexpr int GRC_LIT_LIN = 31;
+inline constexpr int GRC_CLUT_LIN = 33;
+inline constexpr int GRC_FLOOR = 35;
+inline constexpr int GRC_LIT_FLOOR = 37;
+inline constexpr int GRC_CLUT_FLOOR = 39;
+inline constexpr int GRC_WALL = 41;
+inline constexpr int GRC_LIT_WALL = 43;
+inline constexpr int GRC_CLUT_WALL = 45;
+inline constexpr int GRC_SIXTH = 47;
+inline constexpr int GRC_PER_HSCAN = 53;
+inline constexpr int GRC_LIT_PER_HSCAN = 55;
+inline constexpr int GRC_CLUT_PER_HSCAN = 57;
+inline constexpr int GRC_PER_VSCAN = 59;
+inline constexpr int GRC_LIT_PER_VSCAN = 61;
+inline constexpr int GRC_CLUT_PER_VSCAN = 63;
 
 struct grs_function_column {
   grt_pixel set_upixel;               // 0 (column 0 only)
@@ -390,18 +380,16 @@ grt_per_init gr_function_per_init(const grs_function_row *row, int k);
 // ---------------------------------------------------------------------------
 // Line vectors: nine line kinds per fill type.
 
-enum {
-  GRL_LINE = 0,   // between fix points
-  GRL_ILINE = 1,  // between integer points
-  GRL_HLINE = 2,
-  GRL_VLINE = 3,
-  GRL_SLINE = 4,  // shaded
-  GRL_CLINE = 5,  // RGB
-  GRL_WIRE_POLY_LINE = 6,
-  GRL_NONE = 7,
-  GRL_WIRE_POLY_CLINE = 8,
-  GRL_KINDS = 9
-};
+inline constexpr int GRL_LINE = 0;   // between fix points
+inline constexpr int GRL_ILINE = 1;  // between integer points
+inline constexpr int GRL_HLINE = 2;
+inline constexpr int GRL_VLINE = 3;
+inline constexpr int GRL_SLINE = 4;  // shaded
+inline constexpr int GRL_CLINE = 5;  // RGB
+inline constexpr int GRL_WIRE_POLY_LINE = 6;
+inline constexpr int GRL_NONE = 7;
+inline constexpr int GRL_WIRE_POLY_CLINE = 8;
+inline constexpr int GRL_KINDS = 9;
 
 struct grs_line_vector {
   grt_line line;             // 0

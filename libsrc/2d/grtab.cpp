@@ -253,6 +253,16 @@ grs_line_vector *grd_uline_fill_table_list[BMT_TYPES] = {
     nullptr, nullptr, nullptr,                gen_uline_fill_table,
     flat16_uline_fill_table};
 
+// The dithering variants; the switch exchanges them with the entries they
+// stand for (the drawing modules put their routines here).
+constinit grs_dither_table dtab = {
+    gr_null_for<grt_map_init>(), gr_null_for<grt_lin_init>(), gr_null_for<grt_per_init>(),
+    gr_null_for<grt_per_init>()};
+static_assert(GRD_FUNCTION_OPS * 1 + GRC_POLY == 86);
+static_assert(GRD_FUNCTION_OPS * BMT_FLAT8 + GRC_LIT_TRUE_LIN == 155);
+static_assert(GRD_FUNCTION_OPS * BMT_FLAT8 + GRC_LIT_PER_HSCAN == 185);
+static_assert(GRD_FUNCTION_OPS * BMT_FLAT8 + GRC_LIT_PER_VSCAN == 191);
+
 grs_function_table *gri_empty_function_table(void) { return &empty_function_table; }
 
 // ---------------------------------------------------------------------------
