@@ -17,17 +17,18 @@ int top_byte(uint64_t v) {
 }
 
 // Newton steps from the table guess, then the tail that rounds to nearest.
-uint64_t newton_sqrt(uint64_t a) {
+// T is wide enough that the sums never overflow.
+template <typename T> T newton_sqrt(T a) {
   const int k = top_byte(a);
-  uint64_t g = static_cast<uint64_t>(fix_sqrt_guess_table[(a >> (8 * k)) & 0xFF]) << (4 * k);
+  T g = static_cast<T>(fix_sqrt_guess_table[(a >> (8 * k)) & 0xFF]) << (4 * k);
   g = (g + a / g) >> 1;
   g = (g + a / g) >> 1;
   for (;;) {
-    const uint64_t q = a / g;
-    const uint64_t rem = a % g;
+    const T q = a / g;
+    const T rem = a % g;
     if (q == g)
       return g;
-    const uint64_t h = (g + q) >> 1;
+    const T h = (g + q) >> 1;
     if (q == h || g == h)
       return h + (rem != 0 ? 1 : 0);
     g = h;
@@ -76,7 +77,7 @@ fix fix_mul_sat(fix a, fix b) {
 uint16_t long_sqrt(int32_t a) {
   if (a <= 0)
     return 0;
-  return static_cast<uint16_t>(newton_sqrt(static_cast<uint64_t>(a)));
+  return static_cast<uint16_t>(newton_sqrt(static_cast<uint32_t>(a)));
 }
 
 fix fix_sqrt(fix x) { return static_cast<fix>(static_cast<uint32_t>(long_sqrt(x)) << 8); }
@@ -97,7 +98,7 @@ uint32_t quad_sqrt(uint32_t lo, int32_t hi) {
   const uint64_t v = (static_cast<uint64_t>(static_cast<uint32_t>(hi)) << 32) | lo;
   if (v < 0x80000000u)
     return long_sqrt(static_cast<int32_t>(v));
-  return static_cast<uint32_t>(newton_sqrt(v));
+  return static_cast<uint32_t>(newton_sqrt<uint64_t>(v));
 }
 
 fix fix_pyth_dist(fix a, fix b) {
