@@ -1,17 +1,17 @@
 #include "ptrreg.h"
 
-#include <cstdlib>
+#include "memall.h"
 
 
 
 cPtrMonitor::cPtrMonitor(uintptr_t block) : block_(block) {}
 
-cPtrMonitor::~cPtrMonitor() { free(items_); }
+cPtrMonitor::~cPtrMonitor() { MemFree(items_); }
 
 void cPtrMonitor::RegisterPtr(uint8_t** pp) {
   if (count_ == capacity_) {
     int32_t cap = capacity_ + 10;
-    uint8_t*** grown = (uint8_t***)realloc(items_, sizeof(*items_) * (size_t)cap);
+    uint8_t*** grown = (uint8_t***)MemRealloc(items_, sizeof(*items_) * (size_t)cap);
     if (!grown) return;
     items_ = grown;
     capacity_ = cap;

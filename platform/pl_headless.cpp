@@ -1,0 +1,232 @@
+// The headless back end: scripted input, frames kept in memory.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pl_display.h"
+#include "pl_internal.h"
+#include "pl_keymap.h"
+#include "pl_script.h"
+#include "png.h"
+
+using namespace plat_internal;
+
+namespace {
+
+enum Kind { KEY, MOVE, BUTTON, ACTIVATE, CLOSE, CAPTURE };
+
+struct Event {
+  int frame;
+  Kind kind;
+  int a = 0, b = 0, c = -1;  // key: scan, up, vk; move: x, y; button: bit, up
+  std::string name;
+};
+
+std::vector<Event> gScript;
+size_t gNext = 0;
+bool gAlt = false;
+bool gClosedAtEnd = false;
+constexpr int kIdleFrames = 3000;
+
+int frames() { return plat_frames_presented(); }
+
+bool number(const char* s, int* out) {
+  if (!s) return false;
+  char* end;
+  long v = strtol(s, &end, 0);
+  if (end == s || *end) return false;
+  *out = (int)v;
+  return true;
+}
+
+bool parse_line(const std::string& line, Event* ev) {
+  std::vector<std::string> w;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) i++;
+    if (i >= line.size() || line[i] == '#') break;
+    size_t j = i;
+    while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') j++;
+    w.push_back(line.substr(i, j - i));
+    i = j;
+  }
+  if (w.empty()) return true;  // blank or comment: nothing, no error
+  if (w.size() < 2 || !number(w[0].c_str(), &ev->frame) || ev->frame < 0) return false;
+  const std::string& k = w[1];
+  auto arg = [&](size_t n) { return n < w.size() ? w[n].c_str() : nullptr; };
+  if (k == "key" || k == "press") {
+    ev->kind = KEY;
+    if (!number(arg(2), &ev->a) || ev->a < 0 || ev->a > 0x7F) return false;
+    if (k == "press") {
+      ev->b = 2;  // down then up
+      return w.size() == 3;
+    }
+    if (w.size() < 4 || (w[3] != "down" && w[3] != "up")) return false;
+    ev->b = w[3] == "up";
+    if (w.size() == 5 && !number(arg(4), &ev->c)) return false;
+    return w.size() <= 5;
+  }
+  if (k == "move") {
+    ev->kind = MOVE;
+    return w.size() == 4 && number(arg(2), &ev->a) && number(arg(3), &ev->b);
+  }
+  if (k == "button") {
+    ev->kind = BUTTON;
+    if (w.size() != 4) return false;
+    ev->a = w[2] == "left" ? 1 : w[2] == "right" ? 2 : w[2] == "middle" ? 4 : 0;
+    if (!ev->a || (w[3] != "down" && w[3] != "up")) return false;
+    ev->b = w[3] == "up";
+    return true;
+  }
+  if (k == "activate") {
+    ev->kind = ACTIVATE;
+    return w.size() == 3 && number(arg(2), &ev->a);
+  }
+  if (k == "close") {
+    ev->kind = CLOSE;
+    return w.size() == 2;
+  }
+  if (k == "capture") {
+    ev->kind = CAPTURE;
+    if (w.size() != 3) return false;
+    // A plain name: the capture folder decides where it goes.
+    if (w[2].find('/') != std::string::npos || w[2].find("..") != std::string::npos) return false;
+    ev->name = w[2];
+    return true;
+  }
+  return false;
+}
+
+void key(int scan, bool up, int vk) {
+  if (scan == 0x38) gAlt = !up;
+  uint8_t v = vk >= 0 ? (uint8_t)vk : plat_vk_from_scan((uint8_t)scan);
+  uint32_t msg = gAlt || scan == 0x38 ? (up ? WM_SYSKEYUP : WM_SYSKEYDOWN) : (up ? WM_KEYUP : WM_KEYDOWN);
+  queue_push(msg, v, plat_key_data((uint8_t)scan, up, false, gAlt));
+}
+
+uintptr_t mk_buttons() {
+  return (uintptr_t)((gHead.buttons & 1 ? 0x1 : 0) | (gHead.buttons & 2 ? 0x2 : 0) | (gHead.buttons & 4 ? 0x10 : 0));
+}
+
+void run(const Event& e) {
+  switch (e.kind) {
+    case KEY:
+      if (e.b == 2) {
+        key(e.a, false, e.c);
+        key(e.a, true, e.c);
+      } else {
+        key(e.a, e.b != 0, e.c);
+      }
+      break;
+    case MOVE:
+      gHead.cx = e.a;
+      gHead.cy = e.b;
+      queue_push(WM_SETCURSOR, kMainWnd, plat_make_lparam(HTCLIENT, WM_MOUSEMOVE));
+      queue_push(WM_MOUSEMOVE, mk_buttons(), plat_make_lparam(e.a, e.b));
+      break;
+    case BUTTON: {
+      uint32_t down = e.a == 1 ? WM_LBUTTONDOWN : e.a == 2 ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
+      if (e.b)
+        gHead.buttons &= ~e.a;
+      else
+        gHead.buttons |= e.a;
+      queue_push(e.b ? down + 1 : down, mk_buttons(), plat_make_lparam(gHead.cx, gHead.cy));
+      break;
+    }
+    case ACTIVATE:
+      gHead.active = e.a != 0;
+      if (gHead.active) gWin.minimized = false;
+      queue_push(WM_ACTIVATEAPP, gHead.active ? 1 : 0, 0);
+      break;
+    case CLOSE:
+      queue_push(WM_CLOSE, 0, 0);
+      break;
+    case CAPTURE: {
+      char path[1024];
+      plat_capture_path((e.name + ".png").c_str(), path, sizeof path);
+      if (!plat_capture_png(path)) fprintf(stderr, "velivar: no frame to capture as %s\n", path);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+bool plat_script_load_text(const char* text) {
+  std::vector<Event> add;
+  const char* p = text ? text : "";
+  int lineno = 0;
+  while (*p) {
+    const char* e = strchr(p, '\n');
+    std::string line = e ? std::string(p, e) : std::string(p);
+    p = e ? e + 1 : p + line.size();
+    lineno++;
+    Event ev{};
+    ev.frame = -1;
+    if (!parse_line(line, &ev)) {
+      fprintf(stderr, "velivar: input script line %d not understood: %s\n", lineno, line.c_str());
+      return false;
+    }
+    if (ev.frame < 0) continue;
+    // Keep the script in frame order; equal frames keep their line order.
+    size_t at = gScript.size();
+    while (at > gNext && gScript[at - 1].frame > ev.frame) at--;
+    gScript.insert(gScript.begin() + (long)at, ev);
+  }
+  return true;
+}
+
+bool plat_script_load_file(const char* path) {
+  FILE* f = fopen(path, "rb");
+  if (!f) {
+    fprintf(stderr, "velivar: cannot read input script %s\n", path);
+    return false;
+  }
+  std::string text;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  fclose(f);
+  return plat_script_load_text(text.c_str());
+}
+
+void plat_script_clear() {
+  gScript.clear();
+  gNext = 0;
+  gAlt = false;
+  gClosedAtEnd = false;
+}
+
+int plat_script_pending() { return (int)(gScript.size() - gNext); }
+
+namespace plat_internal {
+
+void script_release(bool waiting) {
+  int now = frames();
+  // Nobody can close a headless window by hand: it closes itself a while
+  // after the script's last event.
+  int last = gScript.empty() ? 0 : gScript.back().frame;
+  if (!waiting && gNext == gScript.size() && now > last + kIdleFrames && !gClosedAtEnd && gWin.exists) {
+    gClosedAtEnd = true;
+    queue_push(WM_CLOSE, 0, 0);
+  }
+  if (waiting && gNext < gScript.size() && gScript[gNext].frame > now) now = gScript[gNext].frame;
+  bool any = false;
+  while (gNext < gScript.size() && gScript[gNext].frame <= now) {
+    run(gScript[gNext++]);
+    any = true;
+  }
+  if (waiting && !any) {
+    // Nothing will ever come: end the program rather than wait forever.
+    if (!gClosedAtEnd && gWin.exists) {
+      gClosedAtEnd = true;
+      queue_push(WM_CLOSE, 0, 0);
+    } else {
+      plat_post_quit(0);
+    }
+  }
+}
+
+}  // namespace plat_internal

@@ -1,0 +1,20 @@
+// Scripted input for the headless back end. One event per line:
+//   <frame> key <scan> down|up     a key by set-1 code (0x1E or 30)
+//   <frame> press <scan>           down, then up
+//   <frame> move <x> <y>           pointer to client x, y
+//   <frame> button left|right|middle down|up
+//   <frame> activate 0|1           the application loses or gets the focus
+//   <frame> close                  the window's close box
+//   <frame> capture <name>         the last frame to <capture folder>/<name>.png
+// <frame> is the count of frames presented when the event is due. '#'
+// starts a comment. While the program waits for input (inactive), the next
+// events are due at once; with none left the window is closed. The window
+// also closes itself 3000 frames after the last scripted event.
+#pragma once
+
+// Adds the lines of a script; answers false on a line it cannot read (the
+// lines before it stay).
+bool plat_script_load_text(const char* text);
+bool plat_script_load_file(const char* path);
+void plat_script_clear();
+int plat_script_pending();

@@ -1,0 +1,42 @@
+#include <cstdio>
+
+#include "defehand.h"
+#include "memall.h"
+#include "pelor.h"
+#include "tmpalloc.h"
+
+cWinShell* gpGameShell = nullptr;
+
+namespace {
+
+cPelorEventHandler gHandler;
+uint8_t gTempBuffer[TEMP_STACK_SIZE];
+MemStack gTempStack;
+
+}  // namespace
+
+cPelorEventHandler::cPelorEventHandler() : m_pDefault(GetDefaultEventHandler()) {}
+
+int cPelorEventHandler::OnKey(const kbs_event* ev) { return m_pDefault ? m_pDefault->OnKey(ev) : 0; }
+
+void cPelorEventHandler::OnMouse(const _qzMouseEvent* ev) {
+  if (m_pDefault) m_pDefault->OnMouse(ev);
+}
+
+void cPelorEventHandler::OnCommand(unsigned command) {
+  // The screen dump of command 1102 arrives with the 2D library's dumps.
+  if (m_pDefault) m_pDefault->OnCommand(command);
+}
+
+int GameMain(int argc, char** argv) {
+  (void)argc;
+  (void)argv;
+  gTempStack.base = gTempBuffer;
+  gTempStack.size = sizeof gTempBuffer;
+  gTempStack.top = gTempBuffer;
+  TempMemInit(&gTempStack);
+
+  gpGameShell = ShellGetInstance();
+  if (!gpGameShell || !gpGameShell->Init(&gHandler, "pelor95", "Velivar for Windows 95")) return 0;
+  return RunTestCard(gpGameShell);
+}

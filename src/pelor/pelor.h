@@ -1,0 +1,21 @@
+// The game's entry and its event handler.
+#pragma once
+
+#include "evhandler.h"
+#include "wsshell.h"
+
+class cPelorEventHandler : public cEventHandler {
+ public:
+  cPelorEventHandler();
+  int OnKey(const kbs_event* ev) override;
+  void OnMouse(const _qzMouseEvent* ev) override;
+  void OnCommand(unsigned command) override;
+
+ private:
+  cEventHandler* m_pDefault;
+};
+
+extern cWinShell* gpGameShell;
+
+// Until the game's own start-up exists: the test card.
+int RunTestCard(cWinShell* shell);
