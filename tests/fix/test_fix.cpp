@@ -215,6 +215,7 @@ TEST(FixDist, Cases) {
       {F(2.0), 0, F(2.0), F(2.0), F(2.0)},
       {0, F(-7.0), F(7.0), F(7.0), F(7.0)},
       {F(1.0), F(1.0), 92672, 98304, 92679},      // pyth has 8 fraction bits
+      {3, F(-1.0), F(1.0), 65537, F(1.0)},        // fast: the half of 3 raw truncates to 1
       {0x30000000, 0, 0, 0x30000000, 0},          // safe gives up past 0x2FFFFFFF
       {F(150.0), F(150.0), 0, F(225.0), 13901939}, // the plain sum wraps to negative
   };
