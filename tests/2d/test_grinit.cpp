@@ -182,6 +182,13 @@ TEST_F(GrLib, FocusFlipsOnlyWhenYChanges) {
   gr_free_screen(s);
 }
 
+TEST_F(GrLib, StartUpFailsWhenTheDeviceDoes) {
+  dev = new TestDisplayDevice;
+  dev->fail_init = true;
+  EXPECT_EQ(gr_com_device_init(dev, 16), -1);
+  EXPECT_EQ(grd_device_table, &com_device_table);  // detection ran first
+}
+
 TEST_F(GrLib, CloseTwiceClosesTheDeviceOnce) {
   Start();
   EXPECT_EQ(gr_close(), 0);

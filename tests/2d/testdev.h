@@ -16,6 +16,7 @@ class TestDisplayDevice : public cWinDispDevice {
   std::vector<int16_t> modes = {0, 1, 2, 12, 14, 20, 22, 46, 60};
   int pitch_override = -1;  // -1: the width
   bool refuse_modes = false;
+  bool fail_init = false;
   int flips = 0, closes = 0, palette_sets = 0;
   int last_pal_start = -1, last_pal_count = -1;
   std::vector<uint8_t> page0, page1;
@@ -56,7 +57,7 @@ class TestDisplayDevice : public cWinDispDevice {
     TestDisplayDevice *d_;
   };
 
-  bool DoInit(int) override { return true; }
+  bool DoInit(int) override { return !fail_init; }
   bool DoClose() override {
     DeleteModeOps();
     return true;
