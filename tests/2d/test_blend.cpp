@@ -114,6 +114,33 @@ TEST(GrTluc8, TablesByTheirLimits) {
   gr_free_ipal();
 }
 
+TEST(GrTluc8, LitTablesTakeTheirLightFromTheLightTable) {
+  random_palette();
+  std::vector<uint8_t> ltab(2 * 256);
+  const int white = grd_ipal[0x7FFF];
+  for (int i = 0; i < 256; i++) ltab[i] = static_cast<uint8_t>(i);  // level 0: full light
+  ltab[256 + white] = 0;                                             // level 1: black
+  grs_screen screen{};
+  screen.ltab = ltab.data();
+  grs_screen *saved = grd_screen;
+  grd_screen = &screen;
+  std::vector<uint8_t> tables(2 * 256);
+  const uint32_t glass = grd_bpal[40];
+  ASSERT_EQ(gr_init_lit_translucency_tables(tables.data(), 0x8000, 0, glass, 2), tables.data());
+  uint8_t want[256];
+  gr_init_lit_translucency_table(want, 0x8000, 0, glass, grd_bpal[white]);
+  EXPECT_EQ(memcmp(tables.data(), want, 256), 0);
+  // In the dark only half of what lies underneath shows.
+  for (int i = 0; i < 256; i++) {
+    const uint32_t p = grd_bpal[i];
+    const int cell = (gr_bpal_red(p) / 2 >> 3) | (gr_bpal_green(p) / 2 >> 3) << 5 |
+                     (gr_bpal_blue(p) / 2 >> 3) << 10;
+    ASSERT_EQ(tables[256 + i], grd_ipal[cell]) << i;
+  }
+  grd_screen = saved;
+  gr_free_ipal();
+}
+
 TEST(GrTluc8, DumpAndReadBack) {
   std::array<uint8_t, 256> a, b, la, lb, levels;
   for (int i = 0; i < 256; i++) {
