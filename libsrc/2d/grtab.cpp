@@ -1,6 +1,10 @@
 // The driver tables.  Each table is built at compile time: every slot
 // starts as the no-op of its signature, then the driver's routines are
-// put in their slots.  Drawing modules add their routines here.
+// put in their slots.  Drawing modules add their routines here, one line
+// per slot in the builder of the driver, e.g.
+//   t.bitmap[2 * BMT_FLAT8 + 1] = gen_flat8_bitmap;                 // 147
+//   t.fill[FILL_XOR].col[BMT_FLAT8].ubitmap = flat8_flat8_xor_ubitmap;
+//   t.fill[FILL_NORM].line = ...;  (line tables: one vector per fill)
 #include "2d.h"
 
 void gr_null(void) {}
