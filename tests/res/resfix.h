@@ -12,13 +12,7 @@
 using Bytes = std::vector<uint8_t>;
 
 class ResTest : public ::testing::Test {
-public:
-  static Bytes At(const void* p, size_t n) {
-    const uint8_t* b = static_cast<const uint8_t*>(p);
-    return Bytes(b, b + n);
-  }
-
- protected:
+ public:
   void SetUp() override;
   void TearDown() override;
 
@@ -35,6 +29,10 @@ public:
   // A block from the current allocator set with these bytes (ResMake owns it).
   static void* Block(const Bytes& b);
   static Bytes Pattern(size_t n, uint32_t seed, int letters = 256);
+  static Bytes At(const void* p, size_t n) {
+    const uint8_t* b = static_cast<const uint8_t*>(p);
+    return Bytes(b, b + n);
+  }
   static uint32_t LE32(const Bytes& b, size_t at) {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
   }
@@ -42,8 +40,6 @@ public:
   // Ids on the LRU list, most recently used first.
   static std::vector<Id> LruOrder();
 
-
- public:
   int warnings = 0;
 
  private:

@@ -45,7 +45,7 @@ TEST_F(ResCache, LocksAndTheList) {
   EXPECT_EQ(LruOrder(), std::vector<Id>{201});
   ResUnlockData(200);
   EXPECT_EQ(RESDESC(200)->lock, 1u);
-  ResFreeLruMemory(1 << 30);  // purges everything unlocked
+  ResFree(ResFreeLruMemory(200000));  // more than all unlocked: purges them all
   EXPECT_TRUE(ResPtr(200));
   EXPECT_EQ(ResPtr(201), nullptr);
   ResUnlockData(200);

@@ -1,0 +1,3 @@
+#include "restool.h"
+
+int main(int argc, char** argv) { return RestoolMain(argc, argv, stdout, stderr); }
