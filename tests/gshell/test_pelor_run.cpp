@@ -1,0 +1,58 @@
+// The program itself, run headless on a script: it shows the test card,
+// follows the pointer, and closes on Esc with the shell's exit code.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "../platform/png_read.h"
+#include "scratch_dir.h"
+
+#ifdef PELOR_EXE
+namespace {
+
+int run_pelor(const std::string& script) {
+  ScratchDir::write("input.txt", script);
+  std::string cmd = std::string("VELIVAR_VIDEO=headless VELIVAR_INPUT=input.txt VELIVAR_CAPTURE=. ") +
+                    "VELIVAR_FRAME_MS=10 " + PELOR_EXE + " fly where=3 >out.txt 2>&1";
+  int status = system(cmd.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(PelorRun, TestCardClosesOnEsc) {
+  struct Case {
+    const char* gshell_ini;  // null: the full-screen device
+    int move_x, move_y;      // client coordinates of the scripted pointer
+    int card_x, card_y;      // where the card must draw it
+  } cases[] = {
+      {nullptr, 200, 150, 200, 150},
+      {"[GenShell]\nShellKind=1\n", 693 / 2, 530 / 2, 693 / 2 * 640 / 693, 240},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    if (c.gshell_ini) ScratchDir::write("gshell.ini", c.gshell_ini);
+    std::string script = "2 press 0x1E\n3 move " + std::to_string(c.move_x) + " " + std::to_string(c.move_y) +
+                         "\n5 capture card\n6 press 0x01\n";
+    EXPECT_EQ(run_pelor(script), 1) << ScratchDir::read("out.txt");
+    PngImage img = png_read_stored("card.png");
+    ASSERT_EQ(img.error, "");
+    ASSERT_EQ(img.w, 640);
+    ASSERT_EQ(img.h, 480);
+    EXPECT_EQ(img.at(0, 0), 63);      // the border
+    EXPECT_EQ(img.at(639, 479), 63);
+    EXPECT_EQ(img.at(64 + 5 * 32 + 2, 24 + 2), 5);  // a palette swatch
+    EXPECT_EQ(img.at(c.card_x, c.card_y), 255) << "pointer";
+    EXPECT_EQ(img.palette[3 * 63], 255);
+    EXPECT_EQ(img.palette[3 * 255 + 2], 255);
+    EXPECT_EQ(img.palette[3 * 255], 0);
+  }
+}
+
+TEST(PelorRun, ClosingTheWindowEndsWithOne) {
+  ScratchDir dir;
+  EXPECT_EQ(run_pelor("3 close\n"), 1);
+}
+
+}  // namespace
+#endif

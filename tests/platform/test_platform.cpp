@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "../gshell/scratch_dir.h"
+#include "pl_clock.h"
+#include "pl_keymap.h"
+#include "pl_profile.h"
+#include "pl_script.h"
+#include "pl_window.h"
+#include "png.h"
+#include "png_read.h"
+
+namespace {
+
+TEST(Profile, ReadsWithWindowsRules) {
+  ScratchDir dir;
+  ScratchDir::write("p.ini",
+                    "; comment\r\n[WinShell]\r\n ShellKind = 1 \r\nName=\"quoted value\"\r\nBad=abc\r\n"
+                    "Neg=-12x\r\n[Other]\r\nShellKind=5\r\n");
+  struct Case {
+    const char *section, *key;
+    int def, want;
+  } cases[] = {
+      {"WinShell", "ShellKind", 9, 1}, {"WINSHELL", "shellkind", 9, 1}, {"Other", "ShellKind", 9, 5},
+      {"WinShell", "Missing", 9, 9},   {"Nowhere", "ShellKind", 9, 9},  {"WinShell", "Bad", 9, 0},
+      {"WinShell", "Neg", 9, -12},
+  };
+  for (const Case& c : cases) EXPECT_EQ(plat_profile_get_int(c.section, c.key, c.def, "p.ini"), c.want) << c.key;
+  EXPECT_EQ(plat_profile_get_int("WinShell", "ShellKind", 4, "absent.ini"), 4);
+  char buf[8];
+  EXPECT_EQ(plat_profile_get_string("winshell", "name", "", buf, sizeof buf, "p.ini"), 7u);
+  EXPECT_STREQ(buf, "quoted ");  // cut to fit
+  plat_profile_get_string("WinShell", "None", "dflt", buf, sizeof buf, "p.ini");
+  EXPECT_STREQ(buf, "dflt");
+}
+
+TEST(Profile, WritesKeepTheRest) {
+  ScratchDir dir;
+  ScratchDir::write("p.ini", "; keep me\n[Velivar]\nA=1\n\n[Other]\nB=2\n");
+  struct Step {
+    const char *section, *key, *value, *file_after;
+  } steps[] = {
+      // The key keeps the file's own spelling.
+      {"velivar", "a", "3", "; keep me\n[Velivar]\nA=3\n\n[Other]\nB=2\n"},
+      {"Velivar", "New", "x", "; keep me\n[Velivar]\nA=3\nNew=x\n\n[Other]\nB=2\n"},
+      {"Third", "C", "4", "; keep me\n[Velivar]\nA=3\nNew=x\n\n[Other]\nB=2\n[Third]\nC=4\n"},
+      {"Other", "B", nullptr, "; keep me\n[Velivar]\nA=3\nNew=x\n\n[Other]\n[Third]\nC=4\n"},
+      {"Other", "Gone", nullptr, "; keep me\n[Velivar]\nA=3\nNew=x\n\n[Other]\n[Third]\nC=4\n"},
+  };
+  for (const Step& s : steps) {
+    EXPECT_TRUE(plat_profile_write_string(s.section, s.key, s.value, "p.ini"));
+    EXPECT_EQ(ScratchDir::read("p.ini"), s.file_after) << s.key;
+  }
+  EXPECT_EQ(ScratchDir::read("p.ini.tmp"), "<missing>");
+  EXPECT_TRUE(plat_profile_write_string("Velivar", "NoPerformanceReminder", "1", "fresh.ini"));
+  EXPECT_EQ(ScratchDir::read("fresh.ini"), "[Velivar]\r\nNoPerformanceReminder=1\r\n");
+  EXPECT_FALSE(plat_profile_write_string("S", "K", "V", "no/such/dir/x.ini"));
+}
+
+TEST(Png, Checksums) {
+  const char* s = "123456789";
+  EXPECT_EQ(plat_crc32(0, (const uint8_t*)s, 9), 0xCBF43926u);
+  EXPECT_EQ(plat_adler32(1, (const uint8_t*)"Wikipedia", 9), 0x11E60398u);
+}
+
+TEST(Png, IndexedPictureReadsBack) {
+  ScratchDir dir;
+  // Wide enough for more than one stored block.
+  const int w = 300, h = 250, pitch = 304;
+  std::vector<uint8_t> px((size_t)pitch * h, 0xEE), pal(768);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) px[(size_t)y * pitch + x] = (uint8_t)(x ^ y);
+  for (int i = 0; i < 768; i++) pal[i] = (uint8_t)(i * 7);
+  ASSERT_TRUE(plat_write_png8("a.png", w, h, px.data(), pitch, pal.data()));
+  PngImage img = png_read_stored("a.png");
+  ASSERT_EQ(img.error, "");
+  EXPECT_EQ(img.w, w);
+  EXPECT_EQ(img.h, h);
+  EXPECT_EQ(img.palette, pal);
+  EXPECT_EQ(img.at(17, 3), 17 ^ 3);
+  EXPECT_EQ(img.at(w - 1, h - 1), (uint8_t)((w - 1) ^ (h - 1)));  // the pitch padding is not in the picture
+  EXPECT_FALSE(plat_write_png8("b.png", 0, 1, px.data(), pitch, pal.data()));
+  EXPECT_FALSE(plat_write_png8("no/dir/c.png", w, h, px.data(), pitch, pal.data()));
+}
+
+TEST(KeyMap, SetOneWithoutTheExtendedBit) {
+  struct Case {
+    int usage;
+    uint8_t scan, vk;
+  } cases[] = {
+      {4, 0x1E, 'A'},     {20, 0x10, 'Q'},    {41, 0x01, 0x1B},  {43, 0x0F, 0x09},  {58, 0x3B, 0x70},
+      {68, 0x57, 0x7A},   {224, 0x1D, 0x11},  {228, 0x1D, 0x11}, {226, 0x38, 0x12}, {230, 0x38, 0x12},
+      {225, 0x2A, 0x10},  {229, 0x36, 0x10},  {82, 0x48, 0x26},  {80, 0x4B, 0x25},  {79, 0x4D, 0x27},
+      {81, 0x50, 0x28},   {96, 0x48, 0x68},   {88, 0x1C, 0x0D},  {40, 0x1C, 0x0D},  {85, 0x37, 0x6A},
+      {83, 0x45, 0x90},   {71, 0x46, 0x91},   {72, 0x45, 0x13},  {70, 0x37, 0x2C},  {57, 0x3A, 0x14},
+      {0, 0, 0},          {300, 0, 0},
+  };
+  for (const Case& c : cases) {
+    PlatKey k = plat_key_from_usage(c.usage);
+    EXPECT_EQ(k.scan, c.scan) << c.usage;
+    EXPECT_EQ(k.vk, c.vk) << c.usage;
+    EXPECT_EQ(k.scan & 0x80, 0) << c.usage;
+  }
+  EXPECT_EQ(plat_vk_from_scan(0x48), 0x26);  // the arrow, not the pad's 8
+  EXPECT_EQ(plat_vk_from_scan(0x45), 0x90);
+}
+
+TEST(Clock, SetAndWrap) {
+  plat_clock_set(0xFFFFFFF0u);
+  EXPECT_TRUE(plat_clock_is_fixed());
+  plat_clock_advance(0x20);
+  EXPECT_EQ(plat_tick_count(), 0x10u);
+}
+
+TEST(Script, ReadsItsLines) {
+  plat_script_clear();
+  EXPECT_TRUE(plat_script_load_text("# comment\n\n 3 key 0x1E down\n1 press 30\n2 move 5 6\n"
+                                    "2 button middle up\n4 activate 0\n5 close\n6 capture shot\r\n"));
+  EXPECT_EQ(plat_script_pending(), 7);
+  const char* bad[] = {"x key 1 down", "1 key 1 sideways", "1 key 300 down", "1 button thumb down",
+                       "1 capture ../up", "1 capture a/b", "1 jump", "-1 close", "1 move 3"};
+  for (const char* line : bad) {
+    plat_script_clear();
+    EXPECT_FALSE(plat_script_load_text(line)) << line;
+    EXPECT_EQ(plat_script_pending(), 0) << line;
+  }
+  plat_script_clear();
+}
+
+}  // namespace
