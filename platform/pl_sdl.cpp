@@ -167,9 +167,9 @@ void sdl_window_pos(int* x, int* y) {
 
 bool sdl_has_focus() { return gWindow && SDL_GetKeyboardFocus() == gWindow; }
 
-void sdl_set_focus() {
-  if (gWindow) SDL_RaiseWindow(gWindow);
-}
+// Focus within our own application only: with a single window there is
+// nothing to move it to, and taking it from another program is not ours to do.
+void sdl_set_focus() {}
 
 void sdl_cursor(int* x, int* y) { SDL_GetMouseState(x, y); }
 
