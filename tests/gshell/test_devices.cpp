@@ -1,0 +1,150 @@
+// The full-screen and windowed devices over the headless screen.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "pl_script.h"
+#include "scratch_dir.h"
+#include "wsddraw.h"
+#include "wsshell.h"
+#include "wswing.h"
+
+namespace {
+
+struct Quiet : cEventHandler {
+  int OnKey(const kbs_event*) override { return 0; }
+  void OnMouse(const _qzMouseEvent*) override {}
+  void OnCommand(unsigned) override {}
+} gQuiet;
+int gInstance;
+
+struct DeviceKindTest : ::testing::Test {
+  ScratchDir dir;
+  cWinShell* shell = nullptr;
+  grs_drvcap cap{};
+  _grs_sys_info info{};
+  void TearDown() override {
+    delete shell;
+    while (plat_peek_message(nullptr, 0, 0, true)) {
+    }
+  }
+  cWinDispDevice* Make(int kind) {
+    shell = new cWinShell(kind, &gInstance);
+    EXPECT_EQ(shell->Init(&gQuiet, "pelor95", "t"), 1);
+    cWinDispDevice* d = shell->GetDisplayDevice();
+    EXPECT_EQ(d->Init(&cap, kDispInitFullScreen), DISP_OK);
+    memset(&info, 0x55, sizeof info);
+    d->GetInfo(&info);
+    return d;
+  }
+  cDirectDrawDisplayDevice* DD() { return static_cast<cDirectDrawDisplayDevice*>(shell->GetDisplayDevice()); }
+};
+
+std::vector<int> modes_of(const _grs_sys_info& info) {
+  std::vector<int> m;
+  for (int i = 0; i < GRS_SYS_INFO_MODES && info.modes[i] != -1; i++) m.push_back(info.modes[i]);
+  return m;
+}
+
+TEST_F(DeviceKindTest, FullScreenStrategies) {
+  cWinDispDevice* d = Make(0);
+  std::vector<int> listed = modes_of(info);
+  EXPECT_EQ(listed, (std::vector<int>{0, 1, 2, 3, 4, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}));
+  EXPECT_EQ(info.id_maj, 0);
+  EXPECT_EQ(DD()->CooperativeFlags(), 0x11u);
+
+  // The headless screen offers 640 x 480 x 8: drawn straight into.
+  ASSERT_EQ(d->SetMode(20, 1), DISP_OK);
+  EXPECT_FALSE(DD()->IsEmulated());
+  EXPECT_EQ(cap.vbase2, nullptr);
+  EXPECT_EQ(cap.w, 640);
+  EXPECT_EQ(cap.pitch, 640);
+  EXPECT_EQ(d->PageFlip(), DISP_E_FAIL);
+
+  // 320 x 200 is shown doubled on 640 x 400.
+  ASSERT_EQ(d->SetMode(0, 1), DISP_OK);
+  EXPECT_TRUE(DD()->IsEmulated());
+  ASSERT_NE(DD()->DisplayMode(), nullptr);
+  EXPECT_EQ(DD()->DisplayMode()->width, 640);
+  EXPECT_EQ(DD()->DisplayMode()->height, 400);
+  EXPECT_EQ(cap.w, 320);
+  EXPECT_EQ(cap.h, 200);
+
+  // 360 x 240 has no native mode of its own or doubled: the best one.
+  ASSERT_EQ(d->SetMode(16, 0), DISP_OK);
+  EXPECT_EQ(DD()->DisplayMode()->width, 1024);
+
+  // The emulated frame is stretched onto the primary at the frame's end.
+  d->BeginFrame();
+  memset(cap.vbase, 9, (size_t)cap.pitch * (size_t)cap.h);
+  int frames = plat_frames_presented();
+  d->EndFrame();
+  EXPECT_EQ(plat_frames_presented(), frames + 1);
+}
+
+TEST_F(DeviceKindTest, NoPrimaryAccessEmulatesEverything) {
+  ScratchDir::write("qz.ini", "[WinShell]\nNoPrimaryAccess=1\n");
+  cWinDispDevice* d = Make(0);
+  ASSERT_EQ(d->SetMode(20, 0), DISP_OK);
+  EXPECT_TRUE(DD()->IsEmulated());
+  EXPECT_EQ(DD()->DisplayMode()->width, 640);
+}
+
+TEST_F(DeviceKindTest, NativeModeList) {
+  Make(0);
+  PlatDisplayMode many[40];
+  for (int i = 0; i < 40; i++) many[i] = {640 + i, 480, 8};
+  many[39] = {320, 240, 8};
+  cDirectDrawDisplayDevice::SetNativeModes(many, 40);
+  EXPECT_EQ(cDirectDrawDisplayDevice::NativeModeCount(), 32);
+  int n = 0;
+  const cDirectDrawDisplayDevice::sDDModeInfo* e = cDirectDrawDisplayDevice::GetFirstNativeMode();
+  const cDirectDrawDisplayDevice::sDDModeInfo* final = nullptr;
+  for (; e; e = cDirectDrawDisplayDevice::GetNextNativeMode(e), n++) final = e;
+  EXPECT_EQ(n, 32);
+  ASSERT_NE(final, nullptr);
+  EXPECT_EQ(final->width, 320);  // the 40th mode overwrote the 32nd entry
+  EXPECT_EQ(final->flags, 3 | 4);
+  EXPECT_EQ(final->mode, 3);  // the first table row of that size
+  EXPECT_EQ(final->size, 320 * 240);
+  EXPECT_EQ(cDirectDrawDisplayDevice::GetBestNativeMode()->width, 640 + 30);
+  EXPECT_EQ(cDirectDrawDisplayDevice::GetNativeMode(320, 240), nullptr);  // flag 4 never counts
+}
+
+TEST_F(DeviceKindTest, WindowedDevice) {
+  cWinGDisplayDevice::ResetPlacementForTest();
+  cWinDispDevice* d = Make(1);
+  EXPECT_EQ(modes_of(info), (std::vector<int>{0, 1, 2, 3, 4, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}));
+  EXPECT_EQ(d->SetMode(46, 0), DISP_E_FAIL);  // 16 bits: not on this device
+  ASSERT_EQ(d->SetMode(2, 0), DISP_OK);       // 320 x 400
+  int cw, ch;
+  plat_get_client_size(shell->GetWindow(), &cw, &ch);
+  EXPECT_EQ(cw, 400 * 134 / 100 + 50);
+  EXPECT_EQ(ch, 450);
+  ASSERT_EQ(d->SetMode(20, 0), DISP_OK);  // placed once: the size stays
+  plat_get_client_size(shell->GetWindow(), &cw, &ch);
+  EXPECT_EQ(cw, 586);
+  EXPECT_EQ(cap.w, 640);
+  EXPECT_EQ(cap.h, 480);
+
+  // All-black palette: entry 0 is the brightest; both lose their flags.
+  uint8_t black[768] = {};
+  d->SetPalette(0, 256, black);
+  auto* ops = static_cast<cWinGDisplayDevice*>(d)->Ops();
+  EXPECT_EQ(ops->m_Active[0].flags, 0);
+  EXPECT_EQ(ops->m_Active[1].flags, 1);
+  EXPECT_EQ(ops->m_Background[1].flags, 0);
+  // A part of the palette rebuilds the whole colour table.
+  const uint8_t two[6] = {10, 20, 30, 255, 255, 250};
+  d->SetPalette(10, 2, two);
+  const uint8_t* table = cWinGDisplayDevice::ColourTable();
+  EXPECT_EQ(table[4 * 10 + 0], 30);  // blue, green, red, 0
+  EXPECT_EQ(table[4 * 10 + 2], 10);
+  EXPECT_EQ(ops->m_Active[11].flags, 0);  // the brightest now
+  EXPECT_EQ(ops->m_Active[10].flags, 1);
+  EXPECT_EQ(d->PageFlip(), DISP_OK);  // the base strategy flips nothing and says so
+  EXPECT_EQ(d->Close(), DISP_OK);
+  EXPECT_FALSE(plat_window_visible(shell->GetWindow()));
+}
+
+}  // namespace
