@@ -74,6 +74,10 @@ void ResEraseEntry(ResFileNum num, int k) {
   if (e->flags & REF_NEWFILE) ResPack(num);
 }
 
+namespace {
+long WriteLocked(Id id, ResFileNum num, ResFileSlot* f);
+}
+
 long ResWrite(Id id) {
   if (!ResIdValid(id)) return -1;
   ResDesc& d = gResDesc[id];
@@ -83,6 +87,24 @@ long ResWrite(Id id) {
     DbgWarning("ResWrite: id %d has no data or no file open for writing\n", int(id));
     return -1;
   }
+  // Held while writing: the allocations below may purge unlocked resources.
+  bool pinned = d.lock == 0;
+  if (pinned) {
+    ResLruRemove(id);
+    d.lock = 1;
+  }
+  long result = WriteLocked(id, num, f);
+  if (pinned) {
+    d.lock = 0;
+    if (d.ptr) ResLruAdd(id);
+  }
+  return result;
+}
+
+namespace {
+
+long WriteLocked(Id id, ResFileNum num, ResFileSlot* f) {
+  ResDesc& d = gResDesc[id];
   ResEditInfo* e = f->edit;
   if (e->count >= 0xFFFF) return -1;
   if (e->count == e->capacity) {
@@ -142,6 +164,8 @@ long ResWrite(Id id) {
   if (old >= 0) ResEraseEntry(num, old);  // the older copy
   return long(stored + padded);
 }
+
+}  // namespace
 
 bool ResEraseIfInFile(Id id) {
   if (!ResIdValid(id)) return false;

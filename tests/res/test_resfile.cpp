@@ -312,6 +312,25 @@ TEST_F(ResFile, ShortWritesChangeNothingAndAreReported) {
   EXPECT_EQ(ResFreeFileSlot(), 0);
 }
 
+TEST_F(ResFile, WritingAnUnlockedResourceHoldsItThroughAPurge) {
+  MakeFile("u.res", {{130, Pattern(30000, 3, 2), RDF_LZW}});
+  ResFileNum f = ResOpenResFile("u.res", ROM_MODIFY);
+  uint8_t* p = static_cast<uint8_t*>(ResGetData(130));
+  ASSERT_TRUE(p);
+  p[0] ^= 1;
+  Bytes changed = At(p, 30000);
+  // No room for the compressor's buffer: the purge may not take 130 itself.
+  ResSetMemoryCap(ResMemoryInUse() + 100);
+  EXPECT_EQ(ResWrite(130), 30000);
+  ResSetMemoryCap(0);
+  EXPECT_EQ(LruOrder(), std::vector<Id>{130});
+  EXPECT_EQ(RESDESC(130)->lock, 0u);
+  ResCloseResFile(f);
+  ASSERT_GE(ResOpenResFile("u.res", ROM_READ), 0);
+  EXPECT_EQ(At(ResLockData(130), 30000), changed);
+  EXPECT_EQ(ResFlags(130), 0);  // stored plain this time
+}
+
 TEST_F(ResFile, WriterRefusals) {
   ResFileNum r = ResOpenResFile("ro.res", ROM_CREATE);
   ResCloseResFile(r);
