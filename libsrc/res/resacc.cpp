@@ -122,8 +122,9 @@ void* ResLockData(Id id) {
 }
 
 void ResUnlockData(Id id) {
-  if (!ResIdValid(id)) return;
+  // Orphans first: the table may have shrunk below a replaced id since.
   if (ResOrphanUnlock(id)) return;
+  if (!ResIdValid(id)) return;
   ResDesc& d = gResDesc[id];
   if (d.lock == 0) {
     DbgWarning("ResUnlockData: id %d is not locked\n", int(id));
