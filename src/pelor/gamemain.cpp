@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "2d.h"
 #include "defehand.h"
 #include "memall.h"
 #include "pelor.h"
@@ -31,12 +32,15 @@ void cPelorEventHandler::OnCommand(unsigned command) {
 int GameMain(int argc, char** argv) {
   (void)argc;
   (void)argv;
+  gr_set_malloc(MemAlloc);
+  gr_set_free(MemFree);
   gTempStack.base = gTempBuffer;
   gTempStack.size = sizeof gTempBuffer;
-  gTempStack.top = gTempBuffer;
+  MemStackInit(&gTempStack);
   TempMemInit(&gTempStack);
 
   gpGameShell = ShellGetInstance();
   if (!gpGameShell || !gpGameShell->Init(&gHandler, "pelor95", "Velivar for Windows 95")) return 0;
+  if (gr_com_device_init(gpGameShell->GetDisplayDevice(), 16) != 0) return 0;
   return RunTestCard(gpGameShell);
 }

@@ -6,7 +6,6 @@
 
 #include "2d.h"
 #include "kb.h"
-#include "memall.h"
 #include "mouse.h"
 #include "pelor.h"
 
@@ -98,9 +97,6 @@ uint32_t shell_time() { return gpGameShell ? gpGameShell->GetTime() : 0; }
 }  // namespace
 
 int RunTestCard(cWinShell* shell) {
-  gr_set_malloc(MemAlloc);
-  gr_set_free(MemFree);
-  if (gr_com_device_init(shell->GetDisplayDevice(), 16) != 0) return 0;
   if (gr_set_mode(20, 1) != 0) return 0;  // 640 x 480, 8 bits
   shell->SetTimerRate(280);
   MouseInit(kW, kH);
