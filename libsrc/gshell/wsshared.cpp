@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "mprintf.h"
 #include "pl_clock.h"
 #include "pl_msgbox.h"
 #include "pl_profile.h"
@@ -22,7 +23,8 @@ bool gStamp = false;
 bool gStampStarted = false;
 uint32_t gFirstStamp = 0, gPrevStamp = 0;
 DbgMessageRtn gRtn = DefDbgMessageRtn;
-DbgScreenRtn gScreen = nullptr;
+void to_text_screen(const char* text) { mprint(text); }
+DbgScreenRtn gScreen = to_text_screen;
 bool gInReport = false;
 
 void forget_file() {
@@ -81,7 +83,7 @@ DbgMessageRtn DebugSetMessageRtn(DbgMessageRtn rtn) {
   return old;
 }
 
-void DebugSetScreenRtn(DbgScreenRtn rtn) { gScreen = rtn; }
+void DebugSetScreenRtn(DbgScreenRtn rtn) { gScreen = rtn ? rtn : to_text_screen; }
 uint32_t DebugLogDestinations() { return gDest; }
 const char* DebugLogFileName() { return gLogName; }
 
@@ -91,7 +93,7 @@ void DebugLogReset() {
   gStamp = gStampStarted = false;
   gFirstStamp = gPrevStamp = 0;
   gRtn = DefDbgMessageRtn;
-  gScreen = nullptr;
+  gScreen = to_text_screen;
   gInReport = false;
 }
 
@@ -138,7 +140,7 @@ void DefDbgMessageRtn(const char* text, const char* file, int line) {
       memcpy(shown, colon + 1, n);
       shown[n] = '\n';
       shown[n + 1] = 0;
-      if (gScreen) gScreen(shown);
+      gScreen(shown);
     }
   }
 }

@@ -25,8 +25,8 @@ void _CriticalStr(const char* text, const char* file, int line);
 
 uint32_t DebugLogDestinations();
 const char* DebugLogFileName();  // null when none
-// Where the log's text-screen lines go (the debug text screen's printer);
-// nothing is printed until one is installed.
+// Where the log's text-screen lines go: the debug text screen unless
+// replaced (null puts it back).
 typedef void (*DbgScreenRtn)(const char* text);
 void DebugSetScreenRtn(DbgScreenRtn rtn);
 // For tests: back to the state before DebugLogStartup.

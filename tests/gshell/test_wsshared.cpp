@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dynfunc.h"
+#include "mprintf.h"
 #include "pl_clock.h"
 #include "pl_window.h"
 #include "scratch_dir.h"
@@ -83,6 +84,22 @@ TEST_F(LogTest, ConsoleNameMeansTheTextScreen) {
   EXPECT_EQ(gScreenLines[0], " shown: here\n");  // after the first colon
   EXPECT_EQ(gScreenLines[1], " " + std::string(77, 'z') + "\n");
   EXPECT_EQ(ScratchDir::read("CON:"), "<missing>");
+}
+
+TEST_F(LogTest, TheTextScreenByDefault) {
+  DebugSetScreenRtn(nullptr);
+  mono_init();
+  mono_clear();
+  mono_setxy(0, 0);
+  SetLogDestinations(LOG_TO_SCREEN, nullptr);
+  DefDbgMessageRtn("on screen", "f.cpp", 1);
+  std::string row;
+  for (int col = 0; col < 10; col++) {
+    int ch = 0;
+    mget(&ch, col, 0);
+    row += (char)ch;
+  }
+  EXPECT_EQ(row, " on screen");
 }
 
 TEST_F(LogTest, SettingTheLogFileDeletesAnOldOne) {
