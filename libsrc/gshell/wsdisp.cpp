@@ -85,10 +85,23 @@ DispResult cWinDispDevice::SetMode(int mode, int flags) {
   if (mode == m_Mode) return DISP_OK;
   if (mode < 0 || mode >= kDispModeTableRows) return DISP_E_FAIL;
   int depth = BreakLock();
+  const int old_mode = m_Mode;
+  const sDispModeProperties old_props = m_ModeProps;
   m_Mode = mode;
   m_ModeProps = DispModePropertiesTable[mode];
   cModeOperations* ops = DoSetMode(m_ModeProps, flags, m_pCap);
-  if (!ops) return DISP_E_FAIL;
+  if (!ops) {
+    // Not in the new mode: a later request for it must not pass as done.
+    // The old mode stays when its strategy survived, else there is none.
+    if (m_pModeOps) {
+      m_Mode = old_mode;
+      m_ModeProps = old_props;
+    } else {
+      m_Mode = kDispNoMode;
+      m_ModeProps = {0, 0, 0, 0};
+    }
+    return DISP_E_FAIL;
+  }
   if (ops != m_pModeOps) {
     delete m_pModeOps;
     m_pModeOps = ops;

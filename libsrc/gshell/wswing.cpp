@@ -137,7 +137,8 @@ bool cWinGDisplayDevice::DoClose() {
 cWinDispDevice::cModeOperations* cWinGDisplayDevice::DoSetMode(const sDispModeProperties& props, int flags,
                                                               grs_drvcap* cap) {
   if (!m_pOps->StartMode(props, flags, cap)) {
-    if (m_pModeOps == m_pOps) m_pModeOps = nullptr;
+    // A refused depth leaves the old bitmap; a failed creation has none.
+    if (m_pModeOps == m_pOps && !m_pOps->m_pBitmap) m_pModeOps = nullptr;
     return nullptr;
   }
   if (m_pShell) {

@@ -117,6 +117,12 @@ TEST_F(DeviceKindTest, WindowedDevice) {
   EXPECT_EQ(modes_of(info), (std::vector<int>{0, 1, 2, 3, 4, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}));
   EXPECT_EQ(d->SetMode(46, 0), DISP_E_FAIL);  // 16 bits: not on this device
   ASSERT_EQ(d->SetMode(2, 0), DISP_OK);       // 320 x 400
+  EXPECT_EQ(d->SetMode(46, 0), DISP_E_FAIL);
+  EXPECT_EQ(d->SetMode(46, 0), DISP_E_FAIL);  // still not in it
+  EXPECT_EQ(d->GetMode(), 2);                 // the bitmap of mode 2 stays
+  d->Lock();
+  EXPECT_NE((uintptr_t)cap.vbase, kDispPage0Addr);
+  d->Unlock();
   int cw, ch;
   plat_get_client_size(shell->GetWindow(), &cw, &ch);
   EXPECT_EQ(cw, 400 * 134 / 100 + 50);

@@ -62,6 +62,11 @@ TEST_F(DeviceTest, SameModeDoesNotSwitch) {
   EXPECT_EQ(dev.SetMode(20, 0), DISP_OK);
   EXPECT_EQ(dev.set_mode_calls, calls);
   EXPECT_EQ(dev.SetMode(46, 0), DISP_E_FAIL);  // this device has only 8-bit modes
+  // The failed mode is not taken for the current one.
+  EXPECT_EQ(dev.SetMode(46, 0), DISP_E_FAIL);
+  EXPECT_EQ(dev.GetMode(), 20);  // refused before the old frame went
+  EXPECT_EQ(dev.SetMode(78, 0), DISP_E_FAIL);
+  EXPECT_EQ(dev.SetMode(-1, 0), DISP_E_FAIL);
 }
 
 TEST_F(DeviceTest, LockNesting) {
