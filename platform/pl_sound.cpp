@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -146,6 +147,12 @@ int plat_snd_open(PlatSndMode mode) {
     return PLAT_SND_ERR;
   }
   if (mode == PLAT_SND_AUTO) mode = plat_backend() == PLAT_BACKEND_HEADLESS ? PLAT_SND_SILENT : PLAT_SND_DEVICE;
+  static bool closes_at_exit = false;
+  if (!closes_at_exit) {
+    // The audio thread must stop before the buffer list goes away.
+    closes_at_exit = true;
+    atexit(plat_snd_close);
+  }
   if (mode == PLAT_SND_DEVICE) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return PLAT_SND_ERR;
     SDL_AudioSpec want{}, have{};

@@ -80,4 +80,6 @@ bool SndParseVoc(const uint8_t* data, uint32_t size, SndSampleInfo* out);
 // A whole file around one block of samples: type 1 for 8-bit mono whose rate
 // a time constant gives exactly, else type 9.
 std::vector<uint8_t> SndBuildVoc(const uint8_t* samples, uint32_t bytes, uint32_t rate, uint32_t format);
+// A sine tone as an 8-bit mono file at 22,050 Hz (a check that sound is heard).
+std::vector<uint8_t> SndBuildTone(uint32_t hz, uint32_t ms);
 bool SndWriteVoc(const char* path, const uint8_t* samples, uint32_t bytes, uint32_t rate, uint32_t format);

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "snd.h"
@@ -123,4 +125,15 @@ bool SndWriteVoc(const char* path, const uint8_t* samples, uint32_t bytes, uint3
   bool ok = fwrite(v.data(), 1, v.size(), f) == v.size();
   ok = (fclose(f) == 0) && ok;
   return ok;
+}
+
+std::vector<uint8_t> SndBuildTone(uint32_t hz, uint32_t ms) {
+  const uint32_t rate = 22050;
+  uint32_t n = (uint32_t)((uint64_t)rate * ms / 1000);
+  std::vector<uint8_t> s(n);
+  for (uint32_t i = 0; i < n; i++) {
+    double fade = std::min(1.0, std::min(i, n - 1 - i) / 200.0);  // no clicks at either end
+    s[i] = (uint8_t)std::lround(128 + 90 * fade * std::sin(2 * M_PI * hz * i / rate));
+  }
+  return SndBuildVoc(s.data(), n, rate, 0);
 }

@@ -1,5 +1,6 @@
 // The start-up test card: palette ramp, border, frame counter bar, and the
-// last cooked key and mouse position so the input can be checked by hand.
+// last cooked key and mouse position so the input can be checked by hand;
+// every key pressed sounds a short tone.
 // Esc closes the window.
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "kb.h"
 #include "mouse.h"
 #include "pelor.h"
+#include "snd.h"
 
 namespace {
 
@@ -106,6 +108,10 @@ int RunTestCard(cWinShell* shell) {
   make_palette(pal);
   shell->GetDisplayDevice()->SetPalette(0, 256, pal);
 
+  // Silent where there is no sound device.
+  const std::vector<uint8_t> tone = SndBuildTone(440, 150);
+  if (SndStartup(nullptr) == 0) SndSetChannelCount(8);
+
   uint16_t last_key = 0;
   for (uint32_t frame = 0;; frame++) {
     shell->BeginFrame();
@@ -113,11 +119,13 @@ int RunTestCard(cWinShell* shell) {
       uint16_t cooked = 0;
       kb_get_cooked(&cooked);
       last_key = cooked;
+      if (cooked & KB_FLAG_DOWN) SndPlaySample(1, (uint32_t)tone.size(), tone.data(), nullptr);
       if (cooked == (KB_FLAG_DOWN | 0x1B)) plat_post_message(shell->GetWindow(), WM_COMMAND, SHELL_CMD_CLOSE, 0);
     }
     _qzMouseEvent ev;
     while (MouseNextEvent(&ev) == MOUSE_OK) {
     }
+    SndService();
     int16_t mx = 0, my = 0;
     MouseGetXY(&mx, &my);
     grs_drvcap* cap = grd_cap;

@@ -1,7 +1,10 @@
 // The software mixer under the sound library: levels, pan, rate and ends.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "pl_clock.h"
@@ -114,6 +117,38 @@ TEST_F(Mixer, LockWrapsAndRefusesBadSpans) {
   EXPECT_EQ(plat_snd_restore(b), 0);
   EXPECT_EQ(plat_snd_play(b, false), 0);
   EXPECT_EQ(plat_snd_create(PlatSndFormat{3, 8, 8000}, 10, 0), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The device path: SDL's thread runs the mixer (CTest picks SDL's dummy
+// driver, which pulls audio at the real rate).
+TEST(MixerDevice, TheAudioThreadMovesPositions) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);  // never a real device from a test
+  if (plat_snd_open(PLAT_SND_DEVICE) != PLAT_SND_OK) GTEST_SKIP() << "no audio driver";
+  EXPECT_FALSE(plat_snd_is_silent());
+  PlatSndBuffer* b = plat_snd_create(PlatSndFormat{1, 8, 22050}, 22050, 0xE0);
+  ASSERT_NE(b, nullptr);
+  plat_snd_play(b, true);
+  uint32_t pos = 0;
+  for (int i = 0; i < 200 && pos == 0; i++) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    plat_snd_get_position(b, &pos);
+  }
+  EXPECT_GT(pos, 0u);
+  // Work on the buffer while the thread plays it.
+  for (int i = 0; i < 50; i++) {
+    void *p1, *p2;
+    uint32_t n1, n2;
+    ASSERT_EQ(plat_snd_lock(b, 11025, 11025, &p1, &n1, &p2, &n2), 0);
+    memset(p1, 0x90, n1);
+    plat_snd_unlock(b, p1, n1, p2, n2);
+    plat_snd_set_volume(b, -100 * (i % 10));
+  }
+  plat_snd_close();
+  EXPECT_FALSE(plat_snd_is_open());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // that reads and writes the format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -176,6 +177,20 @@ TEST(VocSox, TheirFilesParse) {
     EXPECT_LE(info.data + info.length, v.data() + v.size());
     remove(name);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Voc, ToneIsAPlayableSample) {
+  std::vector<uint8_t> v = SndBuildTone(440, 100);
+  SndSampleInfo info{};
+  ASSERT_TRUE(SndParseVoc(v.data(), (uint32_t)v.size(), &info));
+  EXPECT_EQ(info.rate, 22050u);
+  ASSERT_EQ(info.length, 2205u);
+  EXPECT_EQ(info.data[0], 128);  // faded in
+  EXPECT_GT(*std::max_element(info.data, info.data + info.length), 200);
 }
 
 }  // namespace
