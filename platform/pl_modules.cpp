@@ -18,6 +18,9 @@ namespace {
 
 int dd_create() { return plat_init() ? 0 : -1; }
 int wing_create_dc() { return plat_init() ? 1 : 0; }
+// The colour table and the stretch are the display's own work (pl_display.h);
+// the module has to offer the entries all the same.
+int wing_offered() { return 1; }
 
 struct Func {
   const char* module;
@@ -27,12 +30,10 @@ struct Func {
 
 const Func kFuncs[] = {
     {"ddraw.dll", "DirectDrawCreate", (void*)&dd_create},
-    // The bitmap, colour-table and stretch calls are the display's own
-    // (pl_display.h); the module only has to offer them.
     {"wing32.dll", "WinGCreateBitmap", (void*)&plat_surface_create},
     {"wing32.dll", "WinGCreateDC", (void*)&wing_create_dc},
-    {"wing32.dll", "WinGSetDIBColorTable", (void*)&plat_surface_fill},
-    {"wing32.dll", "WinGStretchBlt", (void*)&plat_present},
+    {"wing32.dll", "WinGSetDIBColorTable", (void*)&wing_offered},
+    {"wing32.dll", "WinGStretchBlt", (void*)&wing_offered},
 };
 
 PlatModule gModules[] = {{"ddraw.dll", 0}, {"wing32.dll", 0}};

@@ -17,3 +17,5 @@ void plat_module_set_missing(const char* module, const char* func, bool missing)
 typedef int (*PlatDirectDrawCreateFn)();
 // "wing32.dll" WinGCreateDC: starts the display; non-zero on success.
 typedef int (*PlatWinGCreateDCFn)();
+// "wing32.dll" WinGCreateBitmap: an 8-bit surface (plat_surface_create).
+typedef struct PlatSurface* (*PlatWinGCreateBitmapFn)(int w, int h);

@@ -30,8 +30,7 @@ int cWinGDisplayDevice::cWinGModeOps::StartMode(const sDispModeProperties& props
   m_HeaderHeight = -props.height;
   m_HeaderBits = 8;
   PlatWinGCreateDCFn create_dc = (PlatWinGCreateDCFn)DynWinGCreateDC.GetFunc();
-  typedef PlatSurface* (*CreateBitmapFn)(int, int);
-  CreateBitmapFn create_bitmap = (CreateBitmapFn)DynWinGCreateBitmap.GetFunc();
+  PlatWinGCreateBitmapFn create_bitmap = (PlatWinGCreateBitmapFn)DynWinGCreateBitmap.GetFunc();
   m_bDC = create_dc && create_dc() != 0;
   m_pBitmap = create_bitmap ? create_bitmap(m_HeaderWidth, -m_HeaderHeight) : nullptr;
   if (!m_bDC || !m_pBitmap) {
