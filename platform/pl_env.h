@@ -2,8 +2,8 @@
 //   VELIVAR_VIDEO=sdl|headless  back end; headless where there is no display
 //   VELIVAR_FRAME_MS=n          fixed frame clock: the clock moves n ms per
 //                               presented frame and never by itself
-//   VELIVAR_INPUT=file          scripted input events (headless)
-//   VELIVAR_CAPTURE=folder      where frame captures are written (headless)
+//   VELIVAR_INPUT=file          scripted input events (pl_script.h)
+//   VELIVAR_CAPTURE=folder      where the script's frame captures go
 #pragma once
 
 enum PlatBackend { PLAT_BACKEND_SDL = 0, PLAT_BACKEND_HEADLESS = 1 };

@@ -123,6 +123,7 @@ void run(const Event& e) {
     case MOVE:
       gHead.cx = e.a;
       gHead.cy = e.b;
+      if (!is_headless()) sdl_warp(e.a, e.b);  // the real pointer follows
       queue_push(WM_SETCURSOR, kMainWnd, plat_make_lparam(HTCLIENT, WM_MOUSEMOVE));
       queue_push(WM_MOUSEMOVE, mk_buttons(), plat_make_lparam(e.a, e.b));
       break;
@@ -208,7 +209,8 @@ void script_release(bool waiting) {
   // Nobody can close a headless window by hand: it closes itself a while
   // after the script's last event.
   int last = gScript.empty() ? 0 : gScript.back().frame;
-  if (!waiting && gNext == gScript.size() && now > last + kIdleFrames && !gClosedAtEnd && gWin.exists) {
+  if (is_headless() && !waiting && gNext == gScript.size() && now > last + kIdleFrames && !gClosedAtEnd &&
+      gWin.exists) {
     gClosedAtEnd = true;
     queue_push(WM_CLOSE, 0, 0);
   }

@@ -1,4 +1,5 @@
-// Scripted input for the headless back end. One event per line:
+// Scripted input (VELIVAR_INPUT): the headless back end's only input; with
+// the SDL back end it comes on top of the real events. One event per line:
 //   <frame> key <scan> down|up     a key by set-1 code (0x1E or 30)
 //   <frame> press <scan>           down, then up
 //   <frame> move <x> <y>           pointer to client x, y
@@ -9,7 +10,7 @@
 // <frame> is the count of frames presented when the event is due. '#'
 // starts a comment. While the program waits for input (inactive), the next
 // events are due at once; with none left the window is closed. The window
-// also closes itself 3000 frames after the last scripted event.
+// also closes itself 3000 frames after the last scripted event (headless).
 #pragma once
 
 // Adds the lines of a script; answers false on a line it cannot read (the

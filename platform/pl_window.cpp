@@ -8,6 +8,7 @@
 #include "pl_clock.h"
 #include "pl_env.h"
 #include "pl_internal.h"
+#include "pl_script.h"
 
 namespace plat_internal {
 Win gWin;
@@ -27,10 +28,13 @@ uint32_t gMsgTime = 0;
 
 void pull(bool wait) {
   if (!gInitOk) return;
-  if (is_headless())
+  if (is_headless()) {
     script_release(wait);
-  else
+  } else {
+    // A script drives the real window too (checks on a virtual display).
+    if (plat_script_pending() > 0) script_release(false);
     sdl_poll(wait);
+  }
 }
 
 bool in_range(uint32_t m, uint32_t min, uint32_t max) { return (min == 0 && max == 0) || (m >= min && m <= max); }
@@ -58,12 +62,7 @@ bool plat_init() {
     // No display after all: run headless rather than not at all.
     plat_force_backend(PLAT_BACKEND_HEADLESS);
   }
-  if (is_headless()) {
-    if (const char* f = plat_env("VELIVAR_INPUT")) {
-      extern bool plat_script_load_file(const char*);
-      plat_script_load_file(f);
-    }
-  }
+  if (const char* f = plat_env("VELIVAR_INPUT")) plat_script_load_file(f);
   gInitOk = true;
   return true;
 }

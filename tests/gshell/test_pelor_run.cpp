@@ -12,9 +12,9 @@
 #ifdef PELOR_EXE
 namespace {
 
-int run_pelor(const std::string& script) {
+int run_pelor(const std::string& script, const char* video = "VELIVAR_VIDEO=headless") {
   ScratchDir::write("input.txt", script);
-  std::string cmd = std::string("VELIVAR_VIDEO=headless VELIVAR_INPUT=input.txt VELIVAR_CAPTURE=. ") +
+  std::string cmd = std::string(video) + " VELIVAR_INPUT=input.txt VELIVAR_CAPTURE=. " +
                     "VELIVAR_FRAME_MS=10 " + PELOR_EXE + " fly where=3 >out.txt 2>&1";
   int status = system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -47,6 +47,22 @@ TEST(PelorRun, TestCardClosesOnEsc) {
     EXPECT_EQ(img.palette[3 * 255 + 2], 255);
     EXPECT_EQ(img.palette[3 * 255], 0);
   }
+}
+
+// The real back end on SDL's display-less driver: the window fills the
+// screen, the frame is stretched onto it, and the pointer maps back.
+TEST(PelorRun, SdlBackEnd) {
+  ScratchDir dir;
+  ScratchDir::write("qz.ini", "[Velivar]\nNoPerformanceReminder=1\n");
+  EXPECT_EQ(run_pelor("2 move 100 200\n4 capture card\n5 press 0x01\n",
+                      "VELIVAR_VIDEO=sdl SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy"),
+            1)
+      << ScratchDir::read("out.txt");
+  PngImage img = png_read_stored("card.png");
+  ASSERT_EQ(img.error, "");
+  EXPECT_GE(img.w, 640);
+  EXPECT_EQ(img.at(0, 0), 63);
+  EXPECT_EQ(img.at(100, 200), 255) << "pointer";
 }
 
 TEST(PelorRun, ClosingTheWindowEndsWithOne) {
