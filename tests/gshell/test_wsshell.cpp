@@ -346,6 +346,65 @@ TEST_F(ShellTest, PumpBreaksTheLockAroundMessages) {
   shell->GetDisplayDevice()->BreakLock();
 }
 
+TEST_F(ShellTest, PointerNeedsDeviceAndFocus) {
+  Make(0, false);  // a device, no mode yet
+  int32_t x = -1, y = -1, b = -1;
+  EXPECT_EQ(shell->GetMouseState(&x, &y, &b), 0);  // hidden window: no focus
+  EXPECT_EQ(shell->SetMousePos(5, 5), 0);
+  _grs_sys_info modes;
+  shell->GetDisplayDevice()->Init(&cap, kDispInitFullScreen);
+  shell->GetDisplayDevice()->GetInfo(&modes);
+  shell->GetDisplayDevice()->SetMode(20, 0);
+  shell->PumpMessages();
+  EXPECT_EQ(shell->SetMousePos(5, 6), 1);
+  EXPECT_EQ(shell->GetMouseState(&x, &y, &b), 1);
+  EXPECT_EQ(x, 5);
+  EXPECT_EQ(y, 6);
+  plat_show_window(shell->GetWindow(), PLAT_SW_MINIMIZE);
+  EXPECT_EQ(shell->GetMouseState(&x, &y, &b), 0);
+  EXPECT_EQ(shell->SetMousePos(1, 1), 0);
+}
+
+TEST_F(ShellTest, PeekKeepsTheLockDepth) {
+  Make(0);
+  cWinDispDevice* d = shell->GetDisplayDevice();
+  d->Lock();
+  d->Lock();
+  plat_post_message(shell->GetWindow(), WM_KEYDOWN, 'A', plat_key_data(0x1E, false, false, false));
+  shell->PeekMessages();
+  EXPECT_EQ(d->LockCount(), 2);
+  EXPECT_TRUE(rec.keys.empty());  // looked at, not taken
+  EXPECT_EQ(plat_queue_length(), 1);
+  d->BreakLock();
+}
+
+TEST_F(ShellTest, TaskSwitchKeepsThePicture) {
+  Make(0);
+  cWinDispDevice* d = shell->GetDisplayDevice();
+  d->Lock();
+  cap.vbase[1234] = 77;
+  d->Unlock();
+  Send(WM_ACTIVATEAPP, 0, 0);
+  PlatMsg deact{shell->GetWindow(), WM_ACTIVATEAPP, 0, 0, 0};
+  ShellPreTranslate(shell, &deact);
+  d->Lock();
+  cap.vbase[1234] = 1;  // someone else's drawing while away
+  d->Unlock();
+  Send(WM_ACTIVATEAPP, 1, 0);
+  d->Lock();
+  EXPECT_EQ(cap.vbase[1234], 77);
+  d->Unlock();
+}
+
+TEST(ShellDeath, TrapReportEndsTheProcess) {
+  EXPECT_EXIT(
+      {
+        plat_set_message_box_hook([](const char*, const char*, unsigned) -> int { return PLAT_IDNO; });
+        ShellAssertTrap("broken", "x.cpp", 9);
+      },
+      ::testing::ExitedWithCode(1), "");
+}
+
 // A scripted run through the input library's handler: keys come out of the
 // ring cooked, mouse events out of the mouse queue.
 TEST_F(ShellTest, ScriptedInputReachesTheInputQueues) {
