@@ -88,7 +88,6 @@ int SndStartup(const ShellOSInfo*) {
   if (gStarted) return 256;
   if (plat_snd_open(PLAT_SND_AUTO) != PLAT_SND_OK) return 3;
   gStarted = true;
-  gCount = 0;
   return 0;
 }
 
