@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cstdio>
 #include <deque>
 #include <string>
 
@@ -61,6 +62,9 @@ bool plat_init() {
   if (!is_headless() && !sdl_init()) {
     // No display after all: run headless rather than not at all.
     plat_force_backend(PLAT_BACKEND_HEADLESS);
+    fprintf(stderr, "velivar: no display could be opened; running without a window\n");
+  } else if (is_headless() && !plat_env("VELIVAR_VIDEO")) {
+    fprintf(stderr, "velivar: no display; running without a window\n");
   }
   if (const char* f = plat_env("VELIVAR_INPUT")) plat_script_load_file(f);
   gInitOk = true;
