@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "scratch_dir.h"
 #include "wsdisp.h"
 
 namespace {
@@ -112,6 +113,23 @@ TEST_F(DeviceTest, MonitoredPointerFollowsTheFrame) {
   EXPECT_EQ(dev.PageMonitor(0).Count(), 0);
   dev.Unlock();
   EXPECT_EQ(bits, dev.Frame() + 100);  // no longer moved
+}
+
+TEST(DispDevice, MonitorsDisabled) {
+  ScratchDir dir;
+  ScratchDir::write("gshell.ini", "[GenShell]\nDisablePointerMonitors=1\n");
+  cMemoryDisplayDevice dev;
+  grs_drvcap cap{};
+  dev.Init(&cap, 0);
+  dev.SetMode(20, 0);
+  EXPECT_FALSE(dev.MonitorsEnabled());
+  dev.Lock();
+  uint8_t* outside = nullptr;
+  EXPECT_EQ(dev.SetMonitor(&outside, kGrDispPtrMonitorRegister), 1);
+  dev.Unlock();
+  EXPECT_EQ(cap.vbase, dev.Frame());  // the last lock's address stays
+  dev.Close();
+  EXPECT_EQ(cap.vbase, dev.Frame());
 }
 
 TEST(PtrMonitor, UnregisterMovesLastIntoPlace) {
