@@ -49,12 +49,12 @@ case "${1:-}" in
   test)
     deps
     build build
-    ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
+    SDL_AUDIODRIVER=dummy ctest --test-dir build -j "$jobs" --output-on-failure --timeout 300
     ;;
   asan)
     deps
     build build-asan -DVELIVAR_SANITIZE=ON -DVELIVAR_BENCH=OFF
-    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+    SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600
     ;;
   *)

@@ -19,7 +19,7 @@ function(velivar_test name)
     TEST_PREFIX "${name}."
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "VELIVAR_VIDEO=headless;SDL_AUDIODRIVER=dummy")
+    PROPERTIES ENVIRONMENT "VELIVAR_VIDEO=headless")
 endfunction()
 
 # velivar_bench(<name> SOURCES ... [DEPS ...]): a Google Benchmark program.
