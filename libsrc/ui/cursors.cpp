@@ -35,8 +35,18 @@ int hide_cap = 0;
 int hide_count = 0;
 int hide_overflow = 0;
 
-grs_canvas cursor_canvas;
+// The canvas the cursor draws on: the sub-canvas of the screen, or for a
+// while one over an off-screen bitmap. The screen's sub-canvas stays at one
+// address, since the display device may watch its pixel pointer.
+grs_canvas screen_cursor_canvas;
+grs_canvas* cursor_canvas = &screen_cursor_canvas;
 bool have_canvas = false;
+
+void make_screen_canvas(short w, short h) {
+  if (have_canvas) gr_close_canvas(&screen_cursor_canvas);
+  gr_init_sub_canvas(grd_screen_canvas, &screen_cursor_canvas, 0, 0, w, h);
+  have_canvas = true;
+}
 grs_bitmap save_under;
 uint8_t* save_buf = nullptr;
 size_t save_size = 0;
@@ -463,12 +473,10 @@ int CursorInit() {
   found_cursor = nullptr;
   found_region = nullptr;
   nesting = 0;
-  have_canvas = false;
   if (grd_screen_canvas) {
     short w = grd_cap && grd_cap->w > 0 ? grd_cap->w : grd_screen_canvas->bm.w;
     short h = grd_cap && grd_cap->h > 0 ? grd_cap->h : grd_screen_canvas->bm.h;
-    gr_init_sub_canvas(grd_screen_canvas, &cursor_canvas, 0, 0, w, h);
-    have_canvas = true;
+    make_screen_canvas(w, h);
   }
   // Started again after the mouse layer was (which forgets its handlers):
   // install anew rather than trust the old slot.
@@ -497,6 +505,7 @@ int CursorShutdown() {
   hide_cap = hide_count = hide_overflow = 0;
   drawn_cursor = nullptr;
   found_cursor = nullptr;
+  if (have_canvas) gr_close_canvas(&screen_cursor_canvas);
   have_canvas = false;
   if (mouse_handler_id < 0) return ERR_NONE;
   int err = MouseRemoveHandler(mouse_handler_id);
@@ -509,8 +518,7 @@ int CursorSetScreen(Point size) {
   if (grd_screen_canvas) {
     short w = size.x == -1 ? grd_screen_canvas->bm.w : size.x;
     short h = size.y == -1 ? grd_screen_canvas->bm.h : size.y;
-    gr_init_sub_canvas(grd_screen_canvas, &cursor_canvas, 0, 0, w, h);
-    have_canvas = true;
+    make_screen_canvas(w, h);
     MouseSetScreen(w, h);
     MouseConstrainXY(0, 0, w, h);
   }
@@ -526,10 +534,10 @@ int bitmap_cursor_drawfunc(int cmd, Region*, Cursor* c, Point pos) {
   if (!bm || !have_canvas || !save_buf || save_need(bm->w, bm->h) > save_size) return 0;
   cWinDispDevice* dev = gIComDevice;
   if (dev) dev->Lock();
-  uint8_t type = remap_bm_type(cursor_canvas.bm.type);
+  uint8_t type = remap_bm_type(cursor_canvas->bm.type);
   if (cmd == CURSOR_DRAW_KEEP_TYPE) type = remap_bm_type(save_under.type);
   grs_canvas* old = grd_canvas;
-  gr_set_canvas(&cursor_canvas);
+  gr_set_canvas(cursor_canvas);
   if (cmd == CURSOR_DRAW || cmd == CURSOR_DRAW_KEEP_TYPE) {
     gr_init_bitmap(&save_under, save_buf, type, 0, bm->w, bm->h);
     get_under(&save_under, pos.x, pos.y);
@@ -618,7 +626,8 @@ int uiLoadRefBitmapCursor(Cursor* c, grs_bitmap* bm, Ref ref, bool new_pixels) {
   size_t tsize = RefTableSize(unsigned(n));
   RefTable* table = nullptr;
   uiTempBuffer saved = uiResTempBuffer;
-  if (uiResTempBuffer.address && uiResTempBuffer.size >= tsize) {
+  bool in_scratch = uiResTempBuffer.address && uiResTempBuffer.size >= tsize;
+  if (in_scratch) {
     if (RefReadTableInto(id, uiResTempBuffer.address, uiResTempBuffer.size) != 0)
       return LOAD_FAILED;
     table = reinterpret_cast<RefTable*>(uiResTempBuffer.address);
@@ -633,7 +642,7 @@ int uiLoadRefBitmapCursor(Cursor* c, grs_bitmap* bm, Ref ref, bool new_pixels) {
   size_t cap = fresh ? 0 : size_t(bm->w > 0 ? bm->w : 0) * size_t(bm->h > 0 ? bm->h : 0);
   int err = master_load_bitmap_from_res(bm, id, int(REFINDEX(ref)), table, false, anchor,
                                         fresh ? nullptr : bm->bits, cap);
-  if (saved.address)
+  if (in_scratch)
     uiResTempBuffer = saved;
   else
     MemFree(table);
@@ -657,13 +666,12 @@ void CursorDrawOverBitmap(grs_bitmap* bm, Point pos) {
   int entry = nesting;
   nesting++;
   bool drew = false;
-  grs_canvas saved = cursor_canvas;
   bool saved_have = have_canvas;
   grs_canvas over;
   Point at{short(drawn_pos.x - pos.x), short(drawn_pos.y - pos.y)};
   if (entry == 0 && drawn_cursor && drawn_cursor->func) {
     gr_make_canvas(bm, &over);
-    cursor_canvas = over;
+    cursor_canvas = &over;
     have_canvas = true;
     drawn_cursor->func(CURSOR_DRAW_KEEP_TYPE, drawn_region, drawn_cursor, at);
     drew = true;
@@ -671,8 +679,8 @@ void CursorDrawOverBitmap(grs_bitmap* bm, Point pos) {
   if (grd_canvas) clipped_blit(bm, pos.x, pos.y);
   if (drew) {
     drawn_cursor->func(CURSOR_ERASE, drawn_region, drawn_cursor, at);
-    gr_close_canvas(&cursor_canvas);
-    cursor_canvas = saved;
+    gr_close_canvas(&over);
+    cursor_canvas = &screen_cursor_canvas;
     have_canvas = saved_have;
   }
   nesting--;

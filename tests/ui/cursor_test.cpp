@@ -271,6 +271,30 @@ TEST_F(BitmapCursors, DrawsOverTheScreenAndPutsItBack) {
   CursorShow(nullptr);
 }
 
+TEST_F(BitmapCursors, DrawOverBitmapCompositesTheCursorAndLeavesTheBitmapAlone) {
+  uint8_t bits[6] = {7, 0, 7, 9, 9, 9};
+  grs_bitmap bm;
+  gr_init_bitmap(&bm, bits, BMT_FLAT8, BMF_TRANS, 3, 2);
+  Cursor c;
+  uiMakeBitmapCursor(&c, &bm, Point{0, 0});
+  CursorSetDefault(&c);
+  PointerTo(18, 18);
+  CursorShow(nullptr);
+  ASSERT_EQ(CursorDrawn(), &c);
+  uint8_t panel_bits[8 * 8];
+  memset(panel_bits, 50, sizeof panel_bits);
+  grs_bitmap panel;
+  gr_init_bitmap(&panel, panel_bits, BMT_FLAT8, 0, 8, 8);
+  CursorDrawOverBitmap(&panel, Point{16, 16});
+  auto at = [&](int x, int y) { return pixels[y * kScreenW + x]; };
+  EXPECT_EQ(at(16, 16), 50);
+  EXPECT_EQ(at(18, 18), 7);
+  EXPECT_EQ(at(19, 18), 50);  // the cursor's hole shows the bitmap
+  EXPECT_EQ(at(20, 19), 9);
+  for (uint8_t p : panel_bits) ASSERT_EQ(p, 50);
+  EXPECT_EQ(CursorHideNesting(), 0);
+}
+
 // Compound resource 500 with cursor items in a scratch folder.
 class CursorResources : public UiTest {
  protected:

@@ -245,6 +245,17 @@ TEST_F(Regions, DestroyingAPanelNeverPaintsItBack) {
   EXPECT_EQ(who(notes), (std::vector<std::string>{"panel", "b", "a", "b", "a"}));
 }
 
+TEST_F(Regions, ResizeKeepsTheCornerAndExposesTheNewRectangle) {
+  Region r;
+  Make(&root, &r, "r", {10, 10, 20, 20});
+  exposes.clear();
+  ASSERT_EQ(RegionResize(&r, 5, 30), 0);
+  EXPECT_EQ((Call{"", *r.r}), (Call{"", {10, 10, 15, 40}}));
+  ASSERT_FALSE(exposes.empty());
+  EXPECT_EQ(exposes.back(), (Call{"r", {10, 10, 15, 40}}));
+  RegionDestroy(&r, false);
+}
+
 TEST_F(Regions, ObscuredAnswers) {
   Region back, partial, cover, inner;
   Make(&root, &back, "back", {10, 10, 20, 20}, 1);
