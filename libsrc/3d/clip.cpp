@@ -29,13 +29,16 @@ int temps_used = 0;
 
 g3s_point* stage[2][G3_CLIP_MAX_CORNERS];
 
-// a * num / den, the product in 64 bits, truncated; saturates to
-// 0x7FFFFFFF or 0x80000001 by sign when the quotient might not fit.
+// a * num / den, the product in 64 bits, truncated. For a real crossing
+// num / den lies in 0..1 and the result fits; it saturates to 0x7FFFFFFF
+// or 0x80000001 by sign only where it does not. A zero denominator (an
+// edge lying in the plane, or a corner already on it) keeps the base.
 fix mul_div(fix a, fix num, fix den) {
-  const int64_t prod = static_cast<int64_t>(a) * num;
-  const uint32_t limit = 2u * g3_umag(g3_hi32(prod)) + 1u;
-  if (g3_umag(den) > limit) return static_cast<fix>(prod / den);
-  return ((prod >= 0) == (den >= 0)) ? FIX_MAX : FIX_SAT_NEG;
+  if (den == 0) return 0;
+  const int64_t q = static_cast<int64_t>(a) * num / den;
+  if (q > FIX_MAX) return FIX_MAX;
+  if (q < -int64_t{FIX_MAX}) return FIX_SAT_NEG;
+  return static_cast<fix>(q);
 }
 
 struct Cut {
