@@ -14,7 +14,7 @@ void directional_light() {
 // than wrapping to the brightest row.
 fix bounded(int64_t v) {
   if (v < 0) return 0;
-  const int64_t top = ls().ltab_max;
+  const int64_t top = ls().ltab_max < uint32_t{FIX_MAX} ? ls().ltab_max : FIX_MAX;
   return static_cast<fix>(v >= top ? top : v);
 }
 
