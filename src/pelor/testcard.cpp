@@ -10,6 +10,7 @@
 #include "mouse.h"
 #include "pelor.h"
 #include "snd.h"
+#include "testcard_ui.h"
 
 namespace {
 
@@ -103,6 +104,7 @@ int RunTestCard(cWinShell* shell) {
   shell->SetTimerRate(280);
   MouseInit(kW, kH);
   MouseSetTimeSource(shell_time);
+  TestcardUiStart();
 
   uint8_t pal[768];
   make_palette(pal);
@@ -119,18 +121,20 @@ int RunTestCard(cWinShell* shell) {
       uint16_t cooked = 0;
       kb_get_cooked(&cooked);
       last_key = cooked;
+      TestcardUiKey(cooked);
       if (cooked & KB_FLAG_DOWN) SndPlaySample(1, (uint32_t)tone.size(), tone.data(), nullptr);
       if (cooked == (KB_FLAG_DOWN | 0x1B)) plat_post_message(shell->GetWindow(), WM_COMMAND, SHELL_CMD_CLOSE, 0);
     }
-    _qzMouseEvent ev;
-    while (MouseNextEvent(&ev) == MOUSE_OK) {
-    }
+    TestcardUiPump();
     SndService();
     int16_t mx = 0, my = 0;
     MouseGetXY(&mx, &my);
     grs_drvcap* cap = grd_cap;
-    if (cap && shell->GetDisplayDevice()->LockCount() > 0)
+    if (cap && shell->GetDisplayDevice()->LockCount() > 0) {
+      TestcardUiBeginDraw();
       draw(Frame{cap->vbase, cap->pitch}, frame, last_key, mx, my);
+      TestcardUiEndDraw();
+    }
     shell->EndFrame();
     shell->PumpMessages();
   }
