@@ -6,6 +6,11 @@
 //   t.fill[FILL_XOR].col[BMT_FLAT8].ubitmap = flat8_flat8_xor_ubitmap;
 //   t.fill[FILL_NORM].line = ...;  (line tables: one vector per fill)
 #include "2d.h"
+#include "blit.h"
+#include "font.h"
+#include "pixel.h"
+#include "rsd8.h"
+#include "scale.h"
 
 void gr_null(void) {}
 
@@ -158,6 +163,11 @@ constexpr grs_canvas_table make_flat8_canvas_table() {
   null_canvas_table(t);
   t.calc_row = flat8_calc_row;
   t.sub_bitmap = flat8_sub_bitmap;
+  gri_put_flat8_pixel_slots(t);
+  gri_put_flat8_blit_slots(t);
+  gri_put_flat8_scale_slots(t);
+  gri_put_flat8_rsd8_slots(t);
+  gri_put_font_slots(t);
   t.bitmap[2 * BMT_FLAT8] = temp_flat8_ubitmap;
   t.mask_bitmap[2 * BMT_FLAT8] = [](grs_bitmap *bm, short x, short y, grs_stencil *) {
     return temp_flat8_ubitmap(bm, x, y);
@@ -168,6 +178,7 @@ constexpr grs_canvas_table make_flat8_canvas_table() {
 constexpr grs_canvas_table make_flat8_canvas_table_aligned() {
   grs_canvas_table t = make_flat8_canvas_table();
   // Slots 142 and 210 take the copies that assume dword-aligned rows.
+  gri_put_flat8_aligned_blit_slots(t);
   return t;
 }
 
@@ -176,12 +187,19 @@ constexpr grs_canvas_table make_flat16_canvas_table() {
   null_canvas_table(t);
   t.calc_row = flat16_calc_row;
   t.sub_bitmap = flat16_sub_bitmap;
+  gri_put_flat16_pixel_slots(t);
+  gri_put_flat16_blit_slots(t);
+  gri_put_flat16_scale_slots(t);
+  gri_put_font_slots(t);
   return t;
 }
 
 constexpr grs_function_table make_flat8_function_table() {
   grs_function_table t{};
   null_function_table(t);
+  gri_put_flat8_pixel_ops(t);
+  gri_put_flat8_blit_ops(t);
+  gri_put_flat8_rsd8_ops(t);
   return t;
 }
 

@@ -1,0 +1,170 @@
+// RSD8 streams: unpacking, drawing, clipping, conversion and damaged data.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "2d.h"
+#include "drawfix.h"
+#include "rsd8.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using GrRsd8 = DrawTest;
+
+const Bytes kEnd = {0x80, 0, 0};
+
+Bytes cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes &p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+TEST(GrRsd8Stream, Unpack) {
+  Bytes lit200 = {0x80, 200, 0x80};
+  for (int i = 0; i < 200; i++) lit200.push_back(static_cast<uint8_t>(i + 1));
+  struct Case {
+    const char *name;
+    Bytes stream;
+    Bytes want;
+  } cases[] = {
+      {"empty", kEnd, {}},
+      {"run skip literal", cat({{0, 3, 7}, {0x82}, {2, 9, 9}, kEnd}), {7, 7, 7, 0, 0, 9, 9}},
+      {"long skip", cat({{0x80, 3, 0}, {1, 5}, kEnd}), {0, 0, 0, 5}},
+  };
+  for (const Case &c : cases) {
+    Bytes out(16, 0xAA);
+    EXPECT_EQ(gr_rsd8_unpack(c.stream.data(), out.data(), 16), int32_t(c.want.size())) << c.name;
+    EXPECT_TRUE(std::equal(c.want.begin(), c.want.end(), out.begin())) << c.name;
+    EXPECT_EQ(out[c.want.size()], 0xAA) << c.name;
+  }
+  // Long literal (200 bytes) and long run (300 pixels).
+  Bytes stream = cat({lit200, {0x80, 300 & 255, 0xC0 | 300 >> 8, 4}, kEnd});
+  Bytes out(600, 0);
+  ASSERT_EQ(gr_rsd8_unpack(stream.data(), out.data(), 600), 500);
+  EXPECT_EQ(out[0], 1);
+  EXPECT_EQ(out[199], 200);
+  EXPECT_EQ(out[200], 4);
+  EXPECT_EQ(out[499], 4);
+  EXPECT_EQ(out[500], 0);
+}
+
+TEST(GrRsd8Stream, DamagedStreamsStayInBounds) {
+  struct Case {
+    const char *name;
+    Bytes stream;
+    int32_t written;
+    size_t length;  // gr_rsd8_length over the whole buffer, 4 pixels
+  } cases[] = {
+      {"no end code", {0, 2, 7}, 2, 0},
+      {"cut run", {0, 2}, 0, 0},
+      {"cut literal", {5, 1, 2}, 0, 0},
+      {"cut long form", {0x80, 1}, 0, 0},
+      {"run past the pixels", {0, 200, 7}, 4, 3},
+      {"long run past the pixels", {0x80, 0xFF, 0xFF, 7}, 4, 4},
+      {"ends early", cat({{0, 1, 7}, kEnd}), 1, 6},
+  };
+  for (const Case &c : cases) {
+    // Exactly sized heap copies, so the sanitizer sees any stray byte.
+    std::vector<uint8_t> stream(c.stream);
+    std::vector<uint8_t> out(4, 0xAA);
+    EXPECT_EQ(gr_rsd8_unpack(stream.data(), out.data(), 4, stream.size()), c.written) << c.name;
+    EXPECT_EQ(gr_rsd8_length(stream.data(), stream.size(), 4), c.length) << c.name;
+    std::vector<uint8_t> area(2 * 2, 0xAA);
+    gr_rsd8_blit(stream.data(), area.data(), 2, 2, 2, stream.size());
+  }
+}
+
+TEST_F(GrRsd8, BlitKeepsSkippedPixelsAndWrapsRows) {
+  // 3 wide: the run of 4 runs on to the start of row 1, at x, not column 0.
+  Bytes s = cat({{0, 4, 7}, {0x82}, {3, 1, 2, 3}, kEnd});
+  grs_bitmap bm;
+  gr_init_bitmap(&bm, s.data(), BMT_RSD8, 0, 3, 3);
+  EXPECT_EQ(grd_canvas_table->bitmap[2 * BMT_RSD8](&bm, 5, 2), 0);
+  const Bytes want = {7, 7, 7, 7, BG, BG, 1, 2, 3};
+  for (int j = 0; j < 3; j++)
+    for (int i = 0; i < 3; i++) EXPECT_EQ(px(5 + i, 2 + j), want[j * 3 + i]) << i << "," << j;
+  EXPECT_EQ(px(4, 3), BG);
+  EXPECT_EQ(px(8, 2), BG);
+}
+
+// Clipped blits against the unpacked pixels, at every edge.
+TEST_F(GrRsd8, ClippedAgainstUnpacked) {
+  Bytes s;
+  for (int k = 0; k < 6; k++) {  // 5 x 4 pixels in a mix of codes
+    s.insert(s.end(), {0, 2, static_cast<uint8_t>(10 + k)});
+    s.insert(s.end(), {1, static_cast<uint8_t>(30 + k)});
+    if (k % 2) s.push_back(0x81);
+  }
+  s.insert(s.end(), kEnd.begin(), kEnd.end());
+  Bytes flat(20, 0);
+  gr_rsd8_unpack(s.data(), flat.data(), 20);
+  grs_bitmap bm;
+  gr_init_bitmap(&bm, s.data(), BMT_RSD8, 0, 5, 4);
+  struct Case {
+    short x, y;
+    int code;
+  } cases[] = {{6, 6, 0},  {2, 6, 1}, {6, 2, 2},  {13, 6, 4}, {6, 15, 8}, {1, 1, 3},
+               {14, 15, 12}, {-1, 6, 16}, {6, 0, 16}, {17, 6, 4}, {6, 18, 8}, {18, 6, 16}};
+  for (const Case &c : cases) {
+    mem.assign(W * H, BG);
+    clip(4, 4, 17, 18);
+    const auto want = model(c.x, c.y, 5, 4, [&](int i, int j) {
+      const uint8_t v = flat[j * 5 + i];
+      return v ? v : -1;
+    });
+    EXPECT_EQ(gri_flat8_rsd8_bitmap(&bm, c.x, c.y, nullptr), c.code) << c.x << "," << c.y;
+    EXPECT_EQ(mem, want) << c.x << "," << c.y;
+  }
+}
+
+TEST_F(GrRsd8, FillFormsDrawRunsAsLines) {
+  static std::vector<std::array<int, 4>> lines;
+  lines.clear();
+  grs_line_vector v{};
+  v.hline = [](short x0, short y, short x1, int c, intptr_t) {
+    lines.push_back({x0, y, x1, c});
+    return 0;
+  };
+  grs_line_vector *old = grd_uline_fill_vector;
+  Bytes s = cat({{0, 5, 7}, {2, 9, 8}, kEnd});
+  grs_bitmap bm;
+  gr_init_bitmap(&bm, s.data(), BMT_RSD8, 0, 3, 3);
+  gr_set_fill_type(FILL_XOR);
+  grd_uline_fill_vector = &v;
+  EXPECT_EQ(grd_canvas_table->bitmap[2 * BMT_RSD8](&bm, 1, 1), 0);
+  grd_uline_fill_vector = old;
+  gr_set_fill_type(FILL_NORM);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], (std::array<int, 4>{1, 1, 3, 7}));
+  EXPECT_EQ(lines[1], (std::array<int, 4>{1, 2, 2, 7}));
+  EXPECT_EQ(canvas.gc.fcolor, 7);  // the run's colour stays behind
+  EXPECT_EQ(px(3, 2), BG ^ 9);      // literal pixels through the xor fill
+  EXPECT_EQ(px(1, 3), BG ^ 8);
+}
+
+TEST_F(GrRsd8, Conversion) {
+  Bytes s = cat({{0, 3, 7}, {0x81}, {2, 9, 8}, kEnd});
+  grs_bitmap rsd, flat;
+  gr_init_bitmap(&rsd, s.data(), BMT_RSD8, BMF_TLUC8, 3, 2);
+  ASSERT_EQ(grd_unpack_buf, nullptr);
+  EXPECT_EQ(gr_rsd8_convert(&rsd, &flat), 1);
+  EXPECT_EQ(unpack_rsd8_bitmap(&rsd, 0, 0), 16);
+  EXPECT_EQ(std::count(mem.begin(), mem.end(), BG), W * H);
+  Bytes buf(16, 0xAA);
+  grd_unpack_buf = buf.data();
+  EXPECT_EQ(gr_rsd8_convert(&rsd, &flat), 0);
+  EXPECT_EQ(flat.type, BMT_TLUC8);
+  EXPECT_EQ(flat.row, 3);  // not the packed header's 0
+  EXPECT_EQ(Bytes(buf.begin(), buf.begin() + 7), (Bytes{7, 7, 7, 0, 9, 8, 0xAA}));
+  rsd.flags = 0;
+  rsd.row = 4;  // a wider layout keeps row - w zero bytes after each row
+  EXPECT_EQ(gr_rsd8_convert(&rsd, &flat), 0);
+  EXPECT_EQ(flat.type, BMT_FLAT8);
+  EXPECT_EQ(Bytes(buf.begin(), buf.begin() + 8), (Bytes{7, 7, 7, 0, 0, 9, 8, 0}));
+  grs_bitmap not_rsd = flat;
+  EXPECT_EQ(gr_rsd8_convert(&not_rsd, &flat), 2);
+  grd_unpack_buf = nullptr;
+}
+
+}  // namespace
