@@ -25,7 +25,13 @@ using Clip = Draw3D;
 TEST_F(Clip, PolygonCrossingEachSideGetsCornersOnThatSide) {
   // One corner outside one side; the made corners lie exactly on the side
   // and on the matching canvas edge.
+  constexpr double r = 1 / 65536.0;  // one raw unit
   const PlaneCase cases[] = {
+      // Behind the eye: the near cut on the right-hand edge is cut again by
+      // the right side.
+      {"near", {{0, 0, -1}, {0, 0, 3}, {1, 0, 3}},
+       {{-1, 0, 0, r, 0, 320, 240}, kept(1), kept(2), {-1, 21847 * r, 0, 21847 * r, 0x10, 640, 240},
+        {-1, r, 0, r, 0x10, 640, 240}}},
       {"left", {{-3, 0, 2}, {1, 0, 2}, {0, 1.5, 2}},
        {{-1, -2, 0, 2, 0x10, 0, 240}, kept(1), kept(2), {-1, -2, 0.5, 2, 0x10, 0, 180}}},
       {"right", {{3, 0, 2}, {-1, 0, 2}, {0, 1.5, 2}},

@@ -112,6 +112,29 @@ TEST_F(Poly, CornerRecordsCarryIntensityOrColourLevels) {
   EXPECT_EQ(c.v[2].u, fx(128));
 }
 
+TEST_F(Poly, CornersMadeByClippingCarryTheKindsValues) {
+  g3s_point* p[3] = {pt(-6, -1, 3), pt(0, 1, 3), pt(1, -1, 3)};
+  for (int k = 0; k < 3; k++) {
+    p[k]->i = static_cast<uint16_t>(0x100 + 0x100 * k);
+    p[k]->rgb = 100u * (k + 1);  // red only
+  }
+  ASSERT_EQ(g3_draw_spoly(0, 3, p), 0);
+  ASSERT_EQ(g3_draw_cpoly(0, 3, p), 0);
+  ASSERT_EQ(draw_calls().size(), 2u);
+  const DrawCall& s = draw_calls()[0];
+  const DrawCall& c = draw_calls()[1];
+  ASSERT_EQ(s.v.size(), 4u);
+  for (size_t k = 0; k < s.v.size(); k++) {
+    EXPECT_GE(s.v[k].i, 0x10000);
+    EXPECT_LE(s.v[k].i, 0x30000);
+    EXPECT_GE(c.v[k].u, fx(100 / 4.0));
+    EXPECT_LE(c.v[k].u, fx(300 / 4.0));
+  }
+  // The corner cut half way along the first edge.
+  EXPECT_EQ(s.v[0].i, 0x18000);
+  EXPECT_EQ(c.v[0].u, fx(150 / 4.0));
+}
+
 TEST_F(Poly, CountsOutsideOneToHundredAndUnknownKindsDrawNothing) {
   std::vector<g3s_point*> p;
   for (int k = 0; k < 101; k++) p.push_back(pt(0, 0, 2));
