@@ -11,6 +11,8 @@
 #include "pixel.h"
 #include "rsd8.h"
 #include "scale.h"
+#include "line.h"
+#include "shape.h"
 
 void gr_null(void) {}
 
@@ -168,6 +170,7 @@ constexpr grs_canvas_table make_flat8_canvas_table() {
   gri_put_flat8_scale_slots(t);
   gri_put_flat8_rsd8_slots(t);
   gri_put_font_slots(t);
+  gri_put_shape_slots(t);
   t.bitmap[2 * BMT_FLAT8] = temp_flat8_ubitmap;
   t.mask_bitmap[2 * BMT_FLAT8] = [](grs_bitmap *bm, short x, short y, grs_stencil *) {
     return temp_flat8_ubitmap(bm, x, y);
@@ -191,6 +194,7 @@ constexpr grs_canvas_table make_flat16_canvas_table() {
   gri_put_flat16_blit_slots(t);
   gri_put_flat16_scale_slots(t);
   gri_put_font_slots(t);
+  gri_put_shape_slots(t);
   return t;
 }
 
@@ -216,23 +220,27 @@ struct line_tables {
 constexpr line_tables make_flat8_uline_fill_table() {
   line_tables t{};
   for (grs_line_vector &v : t.fill) null_line_vector(v);
+  gri_put_flat8_lines(t.fill);
   return t;
 }
 
 constexpr line_tables make_gen_uline_fill_table() {
   line_tables t{};
   for (grs_line_vector &v : t.fill) null_line_vector(v);
+  gri_put_gen_lines(t.fill);
   return t;
 }
 
 constexpr line_tables make_flat16_uline_fill_table() {
   line_tables t = make_gen_uline_fill_table();
+  gri_put_flat16_lines(t.fill);
   return t;
 }
 
 constexpr grs_line_vector make_line_clip_fill_table() {
   grs_line_vector v{};
   null_line_vector(v);
+  gri_put_line_clip_fill(v);
   return v;
 }
 
