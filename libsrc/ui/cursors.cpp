@@ -170,12 +170,18 @@ uint8_t remap_bm_type(uint8_t type) {
   return sixteen ? BMT_FLAT16 : BMT_FLAT8;
 }
 
+// The table's source blocks hold the types below 6; the 16-bit driver of
+// the other types is never reached by this program's 8-bit modes.
+constexpr int kSourceTypes = 6;
+
 int clipped_blit(grs_bitmap* bm, short x, short y) {
+  if (!grd_canvas_table || bm->type >= kSourceTypes) return 16;
   return grd_canvas_table->bitmap[2 * bm->type + 1](bm, x, y);
 }
 
 // The canvas's pixels at (x, y) into the save-under.
 void get_under(grs_bitmap* bm, short x, short y) {
+  if (!grd_canvas_table || bm->type >= kSourceTypes) return;
   if (grd_canvas->bm.type == BMT_DEVICE && grd_canvas_table != &flat16_canvas_table) {
     grd_canvas_table->get_bitmap[2 * bm->type + 1](bm, x, y);
     return;
