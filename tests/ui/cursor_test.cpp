@@ -137,6 +137,11 @@ TEST_F(Cursors, HidingAwayFromTheCursorLeavesItDrawn) {
   CursorShow(nullptr);
   EXPECT_EQ(CursorHideDepth(), 1);
   EXPECT_EQ(CursorHideTop().left, 40);
+  // An update that redraws pushed nothing, so it pops nothing.
+  CursorPush(&busy);
+  EXPECT_EQ(CursorDrawn(), &busy);
+  CursorPop();
+  EXPECT_EQ(CursorHideDepth(), 1);
   CursorHide(nullptr);  // pairs with the show above
   CursorShow(nullptr);
   MoveQueued(46, 35);
