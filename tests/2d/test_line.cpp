@@ -305,6 +305,86 @@ TEST_F(GrLineColour, RgbLines) {
   EXPECT_EQ(a.u, 0);       // the caller's end points stay
 }
 
+TEST_F(GrLineColour, RgbWireEdgesAndClut) {
+  std::array<uint8_t, 256> clut;
+  for (int i = 0; i < 256; i++) clut[i] = static_cast<uint8_t>(i + 100);
+  const intptr_t clut_p = reinterpret_cast<intptr_t>(clut.data());
+  struct Case {
+    int fill;
+    intptr_t parm;
+    uint8_t want;
+  } cases[] = {{FILL_NORM, 0, 1}, {FILL_CLUT, clut_p, 101}, {FILL_XOR, 0, 0x20 ^ 1},
+               {FILL_SOLID, 0x0707, 7}};
+  for (const Case &c : cases) {
+    Fill(0x20);
+    FillType(c.fill, c.parm);
+    grs_poly_vertex a = V(F(2), F(1)), b = V(F(5), F(6));
+    a.u = b.u = 200;  // red at both ends
+    EXPECT_EQ(grd_line_clip_fill_vector->wire_poly_cline(0, c.parm, &a, &b), 0);
+    const Pixels drawn = Drawn(0x20);
+    EXPECT_EQ(drawn.size(), 5u) << c.fill;  // rows 1..5, one pixel each
+    for (auto [x, y] : drawn) EXPECT_EQ(At(x, y), c.want) << c.fill;
+  }
+  FillType(FILL_NORM);
+  // The RGB line under the clut fill keeps the nearest colour.
+  Fill(0);
+  FillType(FILL_CLUT, clut_p);
+  const uint32_t red = gr_bpal_pack(200, 0, 0);
+  gen_fix_cline(F(1), F(1), red, F(4), F(1), red);
+  FillType(FILL_NORM);
+  EXPECT_EQ(Drawn(), Row(1, 1, 3));
+  EXPECT_EQ(At(2, 1), 1);
+}
+
+// 16-bit canvases: the horizontal line of each fill type.
+TEST(GrLine16, HorizontalRuns) {
+  std::array<uint16_t, 256> pal16;
+  for (int i = 0; i < 256; i++) pal16[i] = static_cast<uint16_t>(0x8000 | i * 3);
+  std::vector<uint8_t> ipal16(65536, 0);
+  ipal16[0x8000 | 5 * 3] = 5;
+  std::array<uint8_t, 256> tluc{};
+  tluc[5] = 9;
+  uint16_t *old_pal16 = grd_pal16;
+  uint8_t *old_ipal16 = grd_ipal16, *old_tluc = grd_tluc8_list[4];
+  grd_pal16 = pal16.data();
+  grd_ipal16 = ipal16.data();
+  grd_tluc8_list[4] = tluc.data();
+  std::vector<uint16_t> mem(16 * 4);
+  grs_canvas c;
+  gr_init_canvas(&c, reinterpret_cast<uint8_t *>(mem.data()), BMT_FLAT16, 16, 4);
+  gr_set_canvas(&c);
+  struct Case {
+    int fill;
+    intptr_t parm;
+    int colour;
+    uint16_t want;
+  } cases[] = {
+      {FILL_NORM, 0, 7, pal16[7]},     {FILL_XOR, 0, 7, pal16[7]},
+      {FILL_SOLID, 0x0102, 7, pal16[2]}, {FILL_BLEND, 0, 4, pal16[9]},  // table of 4 on colour 5
+      {FILL_BLEND, 0, 6, pal16[6]},    // no table: plain
+  };
+  for (const Case &k : cases) {
+    std::fill(mem.begin(), mem.end(), pal16[5]);
+    gr_set_fill_type(k.fill);
+    gr_set_fill_parm(k.parm);
+    c.gc.fcolor = k.colour;
+    EXPECT_EQ(gen_hline(-3, 2, 9), 1);
+    for (int x = 0; x < 16; x++)
+      EXPECT_EQ(mem[2 * 16 + x], x <= 9 ? k.want : pal16[5]) << k.fill << " x " << x;
+    EXPECT_EQ(mem[1 * 16 + 3], pal16[5]);
+  }
+  // Rectangles go through the same runs.
+  gr_set_fill_type(FILL_NORM);
+  c.gc.fcolor = 8;
+  EXPECT_EQ(grd_canvas_table->rect(14, 3, 20, 9), 4 | 8);
+  EXPECT_EQ(mem[3 * 16 + 15], pal16[8]);
+  EXPECT_EQ(mem[3 * 16 + 13], pal16[5]);
+  grd_canvas = nullptr;
+  grd_pal16 = old_pal16;
+  grd_ipal16 = old_ipal16;
+  grd_tluc8_list[4] = old_tluc;
+}
+
 // Wire-polygon edges cover the rows a polygon with this edge would cover.
 TEST_F(GrLine, WirePolygonEdges) {
   struct Case {
