@@ -623,7 +623,8 @@ int master_load_bitmap_from_res(grs_bitmap* bm, Id id, int index, const RefTable
   return answer;
 }
 
-int uiLoadRefBitmapCursor(Cursor* c, grs_bitmap* bm, Ref ref, bool new_pixels) {
+int uiLoadRefBitmapCursor(Cursor* c, grs_bitmap* bm, Ref ref, bool new_pixels,
+                          size_t capacity) {
   if (!c || !bm) return ERR_NOTSTARTED;
   *c = Cursor{nullptr, nullptr, {0, 0}, 0, 0};
   Id id = REFID(ref);
@@ -645,7 +646,8 @@ int uiLoadRefBitmapCursor(Cursor* c, grs_bitmap* bm, Ref ref, bool new_pixels) {
   }
   Point anchor[2] = {{0, 0}, {0, 0}};
   bool fresh = new_pixels || !bm->bits;
-  size_t cap = fresh ? 0 : size_t(bm->w > 0 ? bm->w : 0) * size_t(bm->h > 0 ? bm->h : 0);
+  size_t cap = capacity ? capacity : size_t(bm->w > 0 ? bm->w : 0) * size_t(bm->h > 0 ? bm->h : 0);
+  if (fresh) cap = 0;
   int err = master_load_bitmap_from_res(bm, id, int(REFINDEX(ref)), table, false, anchor,
                                         fresh ? nullptr : bm->bits, cap);
   if (in_scratch)

@@ -89,10 +89,11 @@ void CursorForgetRegion(Region* reg);
 int bitmap_cursor_drawfunc(int cmd, Region* reg, Cursor* c, Point pos);
 int uiMakeBitmapCursor(Cursor* c, grs_bitmap* bm, Point hotspot);
 // Pixels go into new memory (MemAlloc; the caller owns it) when the flag is
-// set or the bitmap has none, else into the bitmap's own pixels, which must
-// hold w * h bytes of the bitmap as it stands. A cursor that failed to load
-// draws nothing.
-int uiLoadRefBitmapCursor(Cursor* c, grs_bitmap* bm, Ref ref, bool new_pixels);
+// set or the bitmap has none, else into the bitmap's own pixels: capacity
+// bytes there, or with capacity 0 the w * h bytes of the bitmap as it
+// stands. A cursor that failed to load draws nothing (answer 10).
+int uiLoadRefBitmapCursor(Cursor* c, grs_bitmap* bm, Ref ref, bool new_pixels,
+                          size_t capacity = 0);
 // pixels: destination of capacity bytes, or null for a new block (MemAlloc).
 // 10 when the item is short, the index is out of range, the pixels don't
 // fit or memory cannot be had.

@@ -398,6 +398,18 @@ TEST_F(CursorResources, LoadsAndChecksItems) {
     EXPECT_EQ(small[15], 0x55) << k.what;
   }
   EXPECT_EQ(uiLoadRefBitmapCursor(&c, &bm, MKREF(501, 0), false), 10);
+
+  // A buffer of a given size, into an empty header (the game's panel
+  // cursors load into 2048 bytes).
+  std::vector<uint8_t> buffer(40, 0x55);
+  grs_bitmap empty{};
+  empty.bits = buffer.data();
+  EXPECT_EQ(uiLoadRefBitmapCursor(&c, &empty, MKREF(500, 2), false, 39), 10);
+  EXPECT_EQ(buffer[0], 0x55);
+  ASSERT_EQ(uiLoadRefBitmapCursor(&c, &empty, MKREF(500, 2), false, buffer.size()), 0);
+  EXPECT_EQ(empty.bits, buffer.data());
+  EXPECT_EQ(empty.w, 40);
+  EXPECT_EQ(buffer[39], 40);
 }
 
 }  // namespace
