@@ -21,7 +21,7 @@ fix sat_mul_div(fix a, fix b, fix d) {
   const int64_t p = static_cast<int64_t>(a) * b;
   if (d != 0) {
     const int64_t q = p / d;
-    if (q <= INT32_MAX && q >= -INT32_MAX) return static_cast<fix>(q);
+    if (q <= INT32_MAX && q >= INT32_MIN) return static_cast<fix>(q);
   }
   return ((p >= 0) == (d >= 0)) ? INT32_MAX : -INT32_MAX;
 }
@@ -29,7 +29,7 @@ fix sat_mul_div(fix a, fix b, fix d) {
 fix sat_quot(int64_t a, int64_t span) {
   const int64_t q = a / span;
   if (q > INT32_MAX) return INT32_MAX;
-  if (q < -INT32_MAX) return -INT32_MAX;
+  if (q < INT32_MIN) return -INT32_MAX;
   return static_cast<fix>(q);
 }
 
