@@ -47,6 +47,7 @@ struct uiEvent {
   uint32_t time() const { return get32(2); }
   uint8_t buttons() const { return payload[6]; }
 };
+static_assert(sizeof(uiEvent) == 16, "uiEvent is 16 bytes");
 
 uiEvent uiMakeRawKeyEvent(Point pos, uint16_t scan, bool down);
 uiEvent uiMakeCookedEvent(Point pos, uint16_t code);
