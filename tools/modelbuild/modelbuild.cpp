@@ -1,0 +1,271 @@
+// Model writer: header, one point list, then one guarded face after another.
+#include "modelbuild.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace modelbuild {
+namespace {
+
+constexpr int kHeader = 94;
+constexpr double kPi = 3.14159265358979323846;
+
+Vec sub(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+double dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec unit(Vec a) {
+  const double m = std::sqrt(dot(a, a));
+  return m > 0 ? Vec{a.x / m, a.y / m, a.z / m} : Vec{1, 0, 0};
+}
+
+int32_t to_fix(double v) {
+  const double r = std::round(v * 65536.0);
+  if (r > 2147483647.0 || r < -2147483648.0) throw std::range_error("coordinate beyond 16.16");
+  return static_cast<int32_t>(r);
+}
+
+class Out {
+ public:
+  std::vector<uint8_t> b;
+  size_t at() const { return b.size(); }
+  void u8(unsigned v) { b.push_back(static_cast<uint8_t>(v)); }
+  void u16(unsigned v) {
+    u8(v & 0xFF);
+    u8((v >> 8) & 0xFF);
+  }
+  void u32(uint32_t v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  }
+  void fix(double v) { u32(static_cast<uint32_t>(to_fix(v))); }
+  void vec(Vec v) {
+    fix(v.x);
+    fix(v.y);
+    fix(v.z);
+  }
+  void put16(size_t pos, unsigned v) {
+    b[pos] = static_cast<uint8_t>(v);
+    b[pos + 1] = static_cast<uint8_t>(v >> 8);
+  }
+  void put32(size_t pos, uint32_t v) {
+    put16(pos, v & 0xFFFF);
+    put16(pos + 2, v >> 16);
+  }
+  void putvec(size_t pos, Vec v) {
+    put32(pos, static_cast<uint32_t>(to_fix(v.x)));
+    put32(pos + 4, static_cast<uint32_t>(to_fix(v.y)));
+    put32(pos + 8, static_cast<uint32_t>(to_fix(v.z)));
+  }
+};
+
+// Texture coordinates of corner k of an n-cornered face: quads get the
+// whole texture, other faces the corners of a unit circle's square.
+void corner_uv(int k, int n, const Paint& p, double* u, double* v) {
+  if (n == 4) {
+    static const double qu[4] = {0, 1, 1, 0}, qv[4] = {0, 0, 1, 1};
+    *u = qu[k];
+    *v = qv[k];
+  } else {
+    const double a = 2 * kPi * k / n;
+    *u = 0.5 + 0.5 * std::cos(a);
+    *v = 0.5 + 0.5 * std::sin(a);
+  }
+  *u *= p.repeat_u;
+  *v *= p.repeat_v;
+}
+
+}  // namespace
+
+int Model::point(Vec p) {
+  for (size_t k = 0; k < points_.size(); k++) {
+    const Vec& q = points_[k];
+    if (q.x == p.x && q.y == p.y && q.z == p.z) return static_cast<int>(k);
+  }
+  if (points_.size() >= 1000) throw std::length_error("a model holds at most 1000 points");
+  points_.push_back(p);
+  return static_cast<int>(points_.size() - 1);
+}
+
+void Model::face(const std::vector<Vec>& corners, Vec outward, Paint paint) {
+  if (corners.size() < 3 || corners.size() > 100) throw std::length_error("a face has 3 to 100 corners");
+  std::vector<Vec> c = corners;
+  // The game's axes are a mirror image of the view's, so corners running
+  // clockwise on the screen turn the right-handed normal inward.
+  const Vec n = cross(sub(c[1], c[0]), sub(c[2], c[1]));
+  if (dot(n, outward) > 0) std::reverse(c.begin() + 1, c.end());
+  Face f;
+  for (const Vec& v : c) f.corners.push_back(point(v));
+  f.normal = unit(outward);
+  f.paint = paint;
+  faces_.push_back(f);
+}
+
+void Model::box(Vec c, Vec h, Paint paint) {
+  const double x0 = c.x - h.x, x1 = c.x + h.x, y0 = c.y - h.y, y1 = c.y + h.y;
+  const double z0 = c.z - h.z, z1 = c.z + h.z;
+  face({{x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}}, {1, 0, 0}, paint);
+  face({{x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}, {x0, y1, z0}}, {-1, 0, 0}, paint);
+  face({{x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}, {x1, y1, z0}}, {0, 1, 0}, paint);
+  face({{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}}, {0, -1, 0}, paint);
+  face({{x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}}, {0, 0, 1}, paint);
+  face({{x0, y0, z0}, {x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}}, {0, 0, -1}, paint);
+}
+
+void Model::wing(Vec r, double span, double root_chord, double tip_chord, double t, Paint paint) {
+  // Both tips sweep nothing: leading edges stay at r.y, trailing edges taper.
+  const double s = span / 2, ht = t / 2;
+  const Vec lt = {r.x - s, r.y, r.z}, rt = {r.x + s, r.y, r.z};
+  const Vec root_te = {r.x, r.y - root_chord, r.z};
+  const Vec ltt = {lt.x, r.y - tip_chord, r.z}, rtt = {rt.x, r.y - tip_chord, r.z};
+  auto up = [&](Vec v) { return Vec{v.x, v.y, v.z + ht}; };
+  auto dn = [&](Vec v) { return Vec{v.x, v.y, v.z - ht}; };
+  // Planform: leading edge lt..rt, trailing edge rtt, root_te, ltt.
+  face({up(lt), up(rt), up(rtt), up(root_te), up(ltt)}, {0, 0, 1}, paint);
+  face({dn(lt), dn(ltt), dn(root_te), dn(rtt), dn(rt)}, {0, 0, -1}, paint);
+  face({up(lt), dn(lt), dn(rt), up(rt)}, {0, 1, 0}, paint);
+  face({up(lt), up(ltt), dn(ltt), dn(lt)}, {-1, 0, 0}, paint);
+  face({up(rt), dn(rt), dn(rtt), up(rtt)}, {1, 0, 0}, paint);
+  // Trailing edges, each half its own plane.
+  auto edge = [&](Vec a, Vec b) {
+    const Vec along = sub(b, a);
+    Vec out = unit(cross(along, {0, 0, 1}));
+    if (out.y > 0) out = {-out.x, -out.y, -out.z};
+    face({up(a), up(b), dn(b), dn(a)}, out, paint);
+  };
+  edge(ltt, root_te);
+  edge(root_te, rtt);
+}
+
+void Model::fuselage(Vec nose, double length, double radius, int sides, double tail_scale,
+                     Paint paint) {
+  if (sides < 3 || sides > 100) throw std::length_error("a fuselage has 3 to 100 sides");
+  std::vector<Vec> front, back;
+  for (int k = 0; k < sides; k++) {
+    const double a = 2 * kPi * (k + 0.5) / sides;
+    const double x = std::cos(a), z = std::sin(a);
+    front.push_back({nose.x + radius * x, nose.y, nose.z + radius * z});
+    back.push_back({nose.x + radius * tail_scale * x, nose.y - length,
+                    nose.z + radius * tail_scale * z});
+  }
+  face(front, {0, 1, 0}, paint);
+  face(back, {0, -1, 0}, paint);
+  for (int k = 0; k < sides; k++) {
+    const int j = (k + 1) % sides;
+    const Vec n = unit(cross(sub(back[k], front[k]), sub(front[j], front[k])));
+    const Vec mid = {(front[k].x + front[j].x) / 2 - nose.x, 0, (front[k].z + front[j].z) / 2 - nose.z};
+    const Vec out = dot(n, mid) >= 0 ? n : Vec{-n.x, -n.y, -n.z};
+    face({front[k], front[j], back[j], back[k]}, out, paint);
+  }
+}
+
+void Model::hot_spot(int index, Vec at) {
+  if (index < 0 || index > 15) throw std::out_of_range("hot spots are numbered 0 to 15");
+  hots_.emplace_back(index, at);
+}
+
+std::vector<uint8_t> Model::build() const {
+  if (points_.empty()) throw std::logic_error("a model needs a face");
+  Out o;
+  o.b.assign(kHeader, 0);
+  Vec lo = points_[0], hi = points_[0];
+  for (const Vec& p : points_) {
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+  }
+  o.putvec(8, hi);
+  o.putvec(20, lo);
+  o.putvec(32, {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2});
+  o.put16(66, static_cast<unsigned>(points_.size()));
+  o.put16(68, 0);
+  o.b[72] = own_lighting_ ? 1 : 0;
+  o.put32(78, static_cast<uint32_t>(o.at()));
+
+  o.u16(3);
+  o.u16(static_cast<unsigned>(points_.size()));
+  o.u16(0);
+  for (const Vec& p : points_) o.vec(p);
+  if (own_lighting_) {
+    o.u16(48);
+    o.u8(1);
+  }
+  for (const Face& f : faces_) {
+    const Vec on = points_[f.corners[0]];
+    const unsigned n = static_cast<unsigned>(f.corners.size());
+    const bool tex = f.paint.kind == Paint::TEXTURE;
+    if (own_lighting_) {
+      const size_t start = o.at();
+      o.u16(51);
+      o.u16(0);  // length, below
+      o.vec(f.normal);
+      o.vec(on);
+      o.u16(tex ? 2 : 0);
+      o.u16(n);
+      for (int c : f.corners) o.u16(static_cast<unsigned>(c));
+      if (tex) {
+        o.u16(static_cast<unsigned>(f.paint.index));
+        for (unsigned k = 0; k < n; k++) {
+          double u, v;
+          corner_uv(static_cast<int>(k), static_cast<int>(n), f.paint, &u, &v);
+          o.fix(u);
+          o.fix(v);
+        }
+      } else {
+        o.u16(f.paint.kind == Paint::VCOLOR ? static_cast<unsigned>(f.paint.index)
+                                            : 0x8000u | (static_cast<unsigned>(f.paint.index) & 0xFFF));
+      }
+      o.put16(start + 2, static_cast<unsigned>(o.at() - start));
+      continue;
+    }
+    const size_t start = o.at();
+    o.u16(1);
+    o.u16(0);  // skip, below
+    o.vec(f.normal);
+    o.vec(on);
+    if (tex) {
+      o.u16(37);
+      o.u16(n);
+      for (unsigned k = 0; k < n; k++) {
+        double u, v;
+        corner_uv(static_cast<int>(k), static_cast<int>(n), f.paint, &u, &v);
+        o.u16(static_cast<unsigned>(f.corners[k]));
+        o.fix(u);
+        o.fix(v);
+      }
+      o.u16(38);
+      o.u16(static_cast<unsigned>(f.paint.index));
+      o.u16(n);
+    } else {
+      if (f.paint.kind == Paint::VCOLOR) {
+        o.u16(27);
+        o.u16(static_cast<unsigned>(f.paint.index));
+      } else {
+        o.u16(5);
+        o.u16(static_cast<unsigned>(f.paint.index));
+      }
+      o.u16(4);
+      o.u16(n);
+    }
+    for (int c : f.corners) o.u16(static_cast<unsigned>(c));
+    if (o.at() - start > 0x7FFF) throw std::length_error("face too long for its facing test");
+    o.put16(start + 2, static_cast<unsigned>(o.at() - start));
+  }
+  o.u16(0);
+
+  o.put32(74, static_cast<uint32_t>(o.at()));
+  for (const auto& [index, at] : hots_) {
+    o.u16(44);
+    o.u16(static_cast<unsigned>(index));
+    o.vec(at);
+  }
+  o.u16(0);
+  return o.b;
+}
+
+std::vector<uint8_t> box_model(Vec half, int color, bool own_lighting) {
+  Model m(own_lighting);
+  m.box({0, 0, 0}, half, Paint::color(color));
+  return m.build();
+}
+
+}  // namespace modelbuild

@@ -1,0 +1,74 @@
+// Writes 3D models in the interpreter's byte code from simple parts:
+// boxes, tapered wings, fuselages and single faces, each painted with a
+// palette colour, a model colour (vcolor_tab) or a texture (vtext_tab).
+//
+// Coordinates are the game's: x right, y forward (into the screen), z up,
+// in metres as doubles. Faces are convex; their corners are ordered so that
+// they run clockwise on the screen seen from outside.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace modelbuild {
+
+struct Vec {
+  double x, y, z;
+};
+
+struct Paint {
+  enum Kind { COLOR, VCOLOR, TEXTURE } kind = COLOR;
+  int index = 0;                  // palette index, vcolor_tab or vtext_tab entry
+  double repeat_u = 1, repeat_v = 1;  // textures: how often across the face
+
+  static Paint color(int c) { return Paint{COLOR, c}; }
+  static Paint vcolor(int k) { return Paint{VCOLOR, k}; }
+  static Paint texture(int k, double ru = 1, double rv = 1) { return Paint{TEXTURE, k, ru, rv}; }
+};
+
+class Model {
+ public:
+  // own_lighting: the faces carry their own lighting (facing-tested
+  // polygons under lighting mode 1, lighting flag 1); otherwise faces are
+  // plain polygons behind facing tests, lit by the library's flat mode.
+  explicit Model(bool own_lighting = false) : own_lighting_(own_lighting) {}
+
+  // An axis-aligned box.
+  void box(Vec centre, Vec half, Paint paint);
+  // A wing of the given span along x centred on root (the leading edge's
+  // middle), chords along -y, tapering from root to tip, of thickness t.
+  void wing(Vec root, double span, double root_chord, double tip_chord, double t, Paint paint);
+  // A prism of `sides` sides running back (along -y) from its nose, which
+  // points forward; the tail end shrinks to tail_scale of the radius.
+  void fuselage(Vec nose, double length, double radius, int sides, double tail_scale,
+                Paint paint);
+  // One convex face; its corners are reordered to face `outward`.
+  void face(const std::vector<Vec>& corners, Vec outward, Paint paint);
+  // A hot spot for g3_interpret_vhot (index 0..15).
+  void hot_spot(int index, Vec at);
+
+  size_t points() const { return points_.size(); }
+  size_t faces() const { return faces_.size(); }
+
+  // The model block.
+  std::vector<uint8_t> build() const;
+
+ private:
+  struct Face {
+    std::vector<int> corners;
+    Vec normal;  // unit, outward
+    Paint paint;
+  };
+  int point(Vec p);
+
+  bool own_lighting_;
+  std::vector<Vec> points_;
+  std::vector<Face> faces_;
+  std::vector<std::pair<int, Vec>> hots_;
+};
+
+// A box model in one palette colour, the smallest useful model.
+std::vector<uint8_t> box_model(Vec half, int color, bool own_lighting = false);
+
+}  // namespace modelbuild
