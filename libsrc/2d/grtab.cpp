@@ -259,7 +259,9 @@ constinit grs_canvas_table flat8_canvas_table_aligned = make_flat8_canvas_table_
 constinit grs_canvas_table flat16_canvas_table = make_flat16_canvas_table();
 
 constinit grs_function_table pelor_aligned_flat8_function_table = make_flat8_function_table();
-grs_function_table *flat8_function_table = nullptr;
+// Installed from the start, so that flat8 canvases draw through their
+// fill types even before a display device is set up.
+grs_function_table *flat8_function_table = &pelor_aligned_flat8_function_table;
 grs_function_table *flat16_function_table = nullptr;
 
 constinit grs_line_vector flat8_uline_fill_table[FILL_TYPES] = {
