@@ -429,11 +429,12 @@ int uiDeliverToSubtree(Region* reg, Point pos, uiEvent* ev) {
 
 int uiQueueEvent(const uiEvent* ev) {
   if (!ev) return ERR_NOTSTARTED;
+  const uiEvent copy = *ev;  // it may lie in the ring that grows now
   if (!ring || (ring_tail + 1) % ring_size == ring_head) {
     int err = ring_grow();
     if (err) return err;
   }
-  ring[ring_tail] = *ev;
+  ring[ring_tail] = copy;
   ring_tail = (ring_tail + 1) % ring_size;
   return ERR_NONE;
 }

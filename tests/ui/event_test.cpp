@@ -330,6 +330,19 @@ TEST_F(Events, RingDoublesAndKeepsOrder) {
   }
   uiEvent* p;
   EXPECT_FALSE(uiPopEvent(&p));
+  // Queueing an event straight from the ring, as it grows under it.
+  for (int i = 0; i < 63; i++) {
+    uiEvent f = uiMakeCookedEvent(Point{0, 0}, uint16_t(100 + i));
+    uiQueueEvent(&f);
+  }
+  ASSERT_TRUE(uiPopEvent(&p));
+  uiEvent e2 = uiMakeCookedEvent(Point{0, 0}, 1);
+  uiQueueEvent(&e2);
+  uiQueueEvent(p);  // the ring is full: it doubles first
+  EXPECT_EQ(uiEventRingSize(), 128);
+  int last = 0;
+  while (uiPopEvent(&p)) last = p->cooked();
+  EXPECT_EQ(last, 100);
 }
 
 int requeued = 0;
