@@ -211,6 +211,21 @@ TEST_F(Cursors, UpdateAndMoveFollowTheRegions) {
   EXPECT_EQ(CursorHideDepth(), 0);
 }
 
+TEST_F(Cursors, ThePumpMovesTheCursorToThePointer) {
+  PointerTo(20, 20);
+  CursorShow(nullptr);
+  PointerTo(40, 30);  // no event queued: only the pump sees it
+  ASSERT_EQ(uiPumpEvents(), 0);
+  EXPECT_EQ(CursorDrawnPos().x, 39);
+  EXPECT_EQ(CursorDrawnPos().y, 29);
+  CursorHide(nullptr);
+  PointerTo(10, 5);
+  uiPumpEvents();  // hidden: nothing drawn
+  EXPECT_EQ(CursorDrawn(), nullptr);
+  CursorShow(nullptr);
+  EXPECT_EQ(CursorDrawnPos().x, 9);
+}
+
 TEST_F(Cursors, SetScreenKeepsTheNesting) {
   CursorHide(nullptr);
   EXPECT_EQ(CursorSetScreen(Point{-1, -1}), 0);
