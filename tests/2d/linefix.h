@@ -1,10 +1,10 @@
-// A flat8 canvas for the line and shape tests: a bitmap with a border outside the clip
-// rectangle, pixel writers of its own in function-table op 0 (so the tests
-// do not hang on the library's start-up), and helpers to read what was drawn.
+// A flat8 canvas for the line and shape tests, drawing through the
+// library's own flat8 function table, and helpers to read what was drawn.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
@@ -15,41 +15,13 @@ namespace linefix {
 
 using Pixels = std::set<std::pair<int, int>>;  // (x, y)
 
-inline int op0_norm(int c, short x, short y) {
-  grd_canvas->bm.bits[y * grd_canvas->bm.row + x] = static_cast<uint8_t>(c);
-  return 0;
-}
-inline int op0_clut(int c, short x, short y) {
-  const uint8_t *t = gr_fill_clut(grd_canvas);
-  return op0_norm(t[c & 0xFF], x, y);
-}
-inline int op0_xor(int c, short x, short y) {
-  grd_canvas->bm.bits[y * grd_canvas->bm.row + x] ^= static_cast<uint8_t>(c);
-  return 0;
-}
-inline int op0_blend(int c, short x, short y) {
-  uint8_t *d = &grd_canvas->bm.bits[y * grd_canvas->bm.row + x];
-  const uint8_t *t = grd_tluc8_list[c & 0xFF];
-  *d = t ? t[*d] : static_cast<uint8_t>(c);
-  return 0;
-}
-inline int op0_solid(int, short x, short y) {
-  return op0_norm(static_cast<int>(grd_canvas->gc.fill_parm & 0xFF), x, y);
-}
-
 class LineTest : public ::testing::Test {
  protected:
   static constexpr int W = 40, H = 30;
 
   void SetUp() override {
     saved_table_ = grd_function_table_list[BMT_FLAT8];
-    table_ = *gri_empty_function_table();
-    table_.fill[FILL_NORM].col[0].set_upixel = op0_norm;
-    table_.fill[FILL_CLUT].col[0].set_upixel = op0_clut;
-    table_.fill[FILL_XOR].col[0].set_upixel = op0_xor;
-    table_.fill[FILL_BLEND].col[0].set_upixel = op0_blend;
-    table_.fill[FILL_SOLID].col[0].set_upixel = op0_solid;
-    grd_function_table_list[BMT_FLAT8] = &table_;
+    grd_function_table_list[BMT_FLAT8] = &pelor_aligned_flat8_function_table;
     Resize(W, H);
   }
   void TearDown() override {
@@ -92,7 +64,6 @@ class LineTest : public ::testing::Test {
   grs_canvas canvas_;
 
  private:
-  grs_function_table table_;
   grs_function_table *saved_table_ = nullptr;
 };
 
