@@ -1,0 +1,138 @@
+// Parses glyph text and lays fonts out field by field, little-endian.
+#include "fontgen.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace {
+
+void put16(std::vector<uint8_t> &d, size_t at, uint32_t v) {
+  d[at] = static_cast<uint8_t>(v);
+  d[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+bool fail(std::string *error, int line, const std::string &what) {
+  if (error) *error = "line " + std::to_string(line) + ": " + what;
+  return false;
+}
+
+// A character code: a number or a quoted character.
+bool parse_code(const std::string &word, int *code) {
+  if (word.size() == 3 && word[0] == '\'' && word[2] == '\'') {
+    *code = static_cast<uint8_t>(word[1]);
+    return true;
+  }
+  try {
+    size_t used = 0;
+    const int v = std::stoi(word, &used, 0);
+    if (used != word.size() || v < 0 || v > 255) return false;
+    *code = v;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool fontgen_parse(const std::string &text, FontSource *out, std::string *error) {
+  *out = FontSource{};
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  FontGlyph *glyph = nullptr;
+  while (std::getline(in, line)) {
+    number++;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (glyph && static_cast<int>(glyph->rows.size()) < out->height) {
+      if (!glyph->rows.empty() && line.size() != glyph->rows[0].size())
+        return fail(error, number, "rows of a glyph differ in length");
+      glyph->rows.push_back(line);
+      continue;
+    }
+    std::istringstream words(line);
+    std::string key;
+    if (!(words >> key) || key[0] == '#') continue;
+    if (key == "height") {
+      if (!(words >> out->height) || out->height <= 0 || out->height > 255)
+        return fail(error, number, "height must be 1 to 255");
+    } else if (key == "kind") {
+      std::string kind;
+      words >> kind;
+      if (kind != "mono" && kind != "colour") return fail(error, number, "kind is mono or colour");
+      out->colour = kind == "colour";
+    } else if (key == "ink") {
+      std::string ch;
+      int index = -1;
+      if (!(words >> ch >> index) || ch.size() != 1 || index < 1 || index > 255)
+        return fail(error, number, "ink takes a character and an index 1 to 255");
+      out->ink[static_cast<uint8_t>(ch[0])] = index;
+    } else if (key == "char") {
+      std::string word;
+      int code;
+      if (!(words >> word) || !parse_code(word, &code)) return fail(error, number, "bad code");
+      if (out->height <= 0) return fail(error, number, "height comes before the glyphs");
+      for (const FontGlyph &g : out->glyphs)
+        if (g.code == code) return fail(error, number, "glyph given twice");
+      out->glyphs.push_back({code, {}});
+      glyph = &out->glyphs.back();
+    } else {
+      return fail(error, number, "unknown word " + key);
+    }
+  }
+  if (glyph && static_cast<int>(glyph->rows.size()) < out->height)
+    return fail(error, number, "last glyph is short of rows");
+  if (out->glyphs.empty()) return fail(error, number, "no glyphs");
+  return true;
+}
+
+bool fontgen_build(const FontSource &src, std::vector<uint8_t> *out, std::string *error) {
+  if (src.glyphs.empty() || src.height <= 0) return fail(error, 0, "no glyphs");
+  int first = 255, last = 0;
+  for (const FontGlyph &g : src.glyphs) {
+    first = std::min(first, g.code);
+    last = std::max(last, g.code);
+  }
+  auto glyph_of = [&](int c) -> const FontGlyph * {
+    for (const FontGlyph &g : src.glyphs)
+      if (g.code == c) return &g;
+    return nullptr;
+  };
+  int columns = 0;
+  for (const FontGlyph &g : src.glyphs) columns += static_cast<int>(g.rows[0].size());
+  const int row = src.colour ? columns : (columns + 7) / 8;
+  if (columns > 0xFFFF || row > 0xFFFF) return fail(error, 0, "strip wider than 65535 columns");
+  const int entries = last - first + 2;
+  const size_t strip = 84 + 2 * static_cast<size_t>(entries);
+  std::vector<uint8_t> d(strip + static_cast<size_t>(row) * src.height, 0);
+  put16(d, 0, src.colour ? 0xCCCC : 0x0001);
+  put16(d, 36, static_cast<uint32_t>(first));
+  put16(d, 38, static_cast<uint32_t>(last));
+  put16(d, 76, static_cast<uint32_t>(strip & 0xFFFF));
+  put16(d, 78, static_cast<uint32_t>(strip >> 16));
+  put16(d, 80, static_cast<uint32_t>(row));
+  put16(d, 82, static_cast<uint32_t>(src.height));
+  int col = 0;
+  for (int c = first; c <= last; c++) {
+    put16(d, 84 + 2 * static_cast<size_t>(c - first), static_cast<uint32_t>(col));
+    const FontGlyph *g = glyph_of(c);
+    if (!g) continue;
+    const int w = static_cast<int>(g->rows[0].size());
+    for (int j = 0; j < src.height; j++)
+      for (int i = 0; i < w; i++) {
+        const uint8_t ch = static_cast<uint8_t>(g->rows[j][i]);
+        if (ch == '.') continue;
+        uint8_t *r = &d[strip + static_cast<size_t>(j) * row];
+        if (src.colour) {
+          if (!src.ink[ch]) return fail(error, 0, std::string("no ink for '") + char(ch) + "'");
+          r[col + i] = static_cast<uint8_t>(src.ink[ch]);
+        } else {
+          r[(col + i) / 8] |= static_cast<uint8_t>(0x80 >> ((col + i) % 8));
+        }
+      }
+    col += w;
+  }
+  put16(d, 84 + 2 * static_cast<size_t>(last - first + 1), static_cast<uint32_t>(col));
+  *out = std::move(d);
+  return true;
+}
