@@ -8,6 +8,7 @@
 #include "linefix.h"
 #include "memstack.h"
 #include "shape.h"
+#include "test_png.h"
 #include "tmpalloc.h"
 
 namespace {
@@ -305,6 +306,20 @@ TEST_F(GrShape, NothingOutsideTheClip) {
   for (auto [x, y] : Drawn()) ASSERT_TRUE(x >= 6 && x < 31 && y >= 5 && y < 22) << x << "," << y;
   EXPECT_FALSE(Drawn().empty());
   EXPECT_TRUE(StackBack());
+  // A picture of the shapes for a person to look at.
+  Resize(160, 120);
+  Clip(0, 0, 160, 120);
+  for (int i = 0; i < 4; i++) {
+    canvas_.gc.fcolor = 1 + i;
+    gen_int_circle(short(20 + 40 * i), 20, short(3 + 2 * i));
+    gen_int_disk(short(20 + 40 * i), 60, short(3 + 2 * i));
+    gen_int_ring(short(20 + 40 * i), 100, short(3 + 2 * i), short(1 + i));
+  }
+  std::array<uint8_t, 768> pal{};
+  const uint8_t colours[][3] = {{255, 255, 255}, {255, 64, 64}, {64, 255, 64}, {96, 96, 255}};
+  for (int i = 0; i < 4; i++)
+    for (int k = 0; k < 3; k++) pal[3 * (1 + i) + k] = colours[i][k];
+  write_canvas_png("2d_shapes", &canvas_, pal.data());
 }
 
 }  // namespace
