@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "2d.h"
+#include "blit.h"
 #include "errtype.h"
 #include "event.h"
 #include "memall.h"
@@ -182,11 +183,7 @@ int clipped_blit(grs_bitmap* bm, short x, short y) {
 // The canvas's pixels at (x, y) into the save-under.
 void get_under(grs_bitmap* bm, short x, short y) {
   if (!grd_canvas_table || bm->type >= kSourceTypes) return;
-  if (grd_canvas->bm.type == BMT_DEVICE && grd_canvas_table != &flat16_canvas_table) {
-    grd_canvas_table->get_bitmap[2 * bm->type + 1](bm, x, y);
-    return;
-  }
-  _cursor_get_bitmap(bm, x, y);
+  gr_gen_get_bitmap(bm, x, y);
 }
 
 void cursor_draw_callback(_qzMouseEvent* ev, void*) {
