@@ -343,11 +343,18 @@ int gri_cline_clip(grs_poly_vertex *a, grs_poly_vertex *b) {
 // ---------------------------------------------------------------------------
 // Clipping entries.  They clip copies: the caller's end points stay.
 
-int gri_line_clip_fill(int c, intptr_t p, grs_poly_vertex *a, grs_poly_vertex *b) {
+namespace {
+template <int (*clip)(grs_poly_vertex *, grs_poly_vertex *), grt_line grs_line_vector::*kind>
+int clip_and_draw(int c, intptr_t p, grs_poly_vertex *a, grs_poly_vertex *b) {
   grs_poly_vertex ca = *a, cb = *b;
-  if (!grd_uline_fill_vector || gri_line_clip(&ca, &cb)) return CLIP_ALL;
-  grd_uline_fill_vector->line(c, p, &ca, &cb);
+  if (!grd_uline_fill_vector || clip(&ca, &cb)) return CLIP_ALL;
+  (grd_uline_fill_vector->*kind)(c, p, &ca, &cb);
   return CLIP_NONE;
+}
+}  // namespace
+
+int gri_line_clip_fill(int c, intptr_t p, grs_poly_vertex *a, grs_poly_vertex *b) {
+  return clip_and_draw<gri_line_clip, &grs_line_vector::line>(c, p, a, b);
 }
 
 int gri_iline_clip_fill(int c, intptr_t p, grs_poly_vertex *a, grs_poly_vertex *b) {
@@ -355,68 +362,57 @@ int gri_iline_clip_fill(int c, intptr_t p, grs_poly_vertex *a, grs_poly_vertex *
   return gri_line_clip_fill(c, p, &ca, &cb);
 }
 
+namespace {
+// A run from r0 to r1 (either order) at fixed coordinate `at`: the ends
+// are cut to [lo, hi) and at must lie in [at_lo, at_hi).  Answers the
+// clip code with cut_lo / cut_hi for the cut ends, or 16.
+int clip_run(short &r0, short &r1, short at, int lo, int hi, int at_lo, int at_hi, int cut_lo,
+             int cut_hi) {
+  if (r0 > r1) std::swap(r0, r1);
+  if (at < at_lo || at >= at_hi || r1 < lo || r0 >= hi) return CLIP_ALL;
+  int code = 0;
+  if (r0 < lo) {
+    r0 = static_cast<short>(lo);
+    code |= cut_lo;
+  }
+  if (r1 >= hi) {
+    r1 = static_cast<short>(hi - 1);
+    code |= cut_hi;
+  }
+  return code;
+}
+}  // namespace
+
 int gri_hline_clip_fill(short x0, short y, short x1, int c, intptr_t p) {
   if (!grd_uline_fill_vector) return CLIP_ALL;
   const grs_clip &k = grd_canvas->gc.clip;
-  if (x0 > x1) std::swap(x0, x1);
-  if (y < k.itop() || y >= k.ibot() || x1 < k.ileft() || x0 >= k.iright()) return CLIP_ALL;
-  int code = 0;
-  if (x0 < k.ileft()) {
-    x0 = k.ileft();
-    code |= 1;
-  }
-  if (x1 >= k.iright()) {
-    x1 = static_cast<short>(k.iright() - 1);
-    code |= 4;
-  }
-  grd_uline_fill_vector->hline(x0, y, x1, c, p);
+  const int code = clip_run(x0, x1, y, k.ileft(), k.iright(), k.itop(), k.ibot(), 1, 4);
+  if (code != CLIP_ALL) grd_uline_fill_vector->hline(x0, y, x1, c, p);
   return code;
 }
 
 int gri_vline_clip_fill(short x, short y0, short y1, int c, intptr_t p) {
   if (!grd_uline_fill_vector) return CLIP_ALL;
   const grs_clip &k = grd_canvas->gc.clip;
-  if (y0 > y1) std::swap(y0, y1);
-  if (x < k.ileft() || x >= k.iright() || y1 < k.itop() || y0 >= k.ibot()) return CLIP_ALL;
-  int code = 0;
-  if (y0 < k.itop()) {
-    y0 = k.itop();
-    code |= 2;
-  }
-  if (y1 >= k.ibot()) {
-    y1 = static_cast<short>(k.ibot() - 1);
-    code |= 8;
-  }
-  grd_uline_fill_vector->vline(x, y0, y1, c, p);
+  const int code = clip_run(y0, y1, x, k.itop(), k.ibot(), k.ileft(), k.iright(), 2, 8);
+  if (code != CLIP_ALL) grd_uline_fill_vector->vline(x, y0, y1, c, p);
   return code;
 }
 
 int gri_sline_clip_fill(int c, intptr_t p, grs_poly_vertex *a, grs_poly_vertex *b) {
-  grs_poly_vertex ca = *a, cb = *b;
-  if (!grd_uline_fill_vector || gri_sline_clip(&ca, &cb)) return CLIP_ALL;
-  grd_uline_fill_vector->sline(c, p, &ca, &cb);
-  return CLIP_NONE;
+  return clip_and_draw<gri_sline_clip, &grs_line_vector::sline>(c, p, a, b);
 }
 
 int gri_cline_clip_fill(int c, intptr_t p, grs_poly_vertex *a, grs_poly_vertex *b) {
-  grs_poly_vertex ca = *a, cb = *b;
-  if (!grd_uline_fill_vector || gri_cline_clip(&ca, &cb)) return CLIP_ALL;
-  grd_uline_fill_vector->cline(c, p, &ca, &cb);
-  return CLIP_NONE;
+  return clip_and_draw<gri_cline_clip, &grs_line_vector::cline>(c, p, a, b);
 }
 
 int gri_wire_poly_line_clip_fill(int c, intptr_t p, grs_poly_vertex *a, grs_poly_vertex *b) {
-  grs_poly_vertex ca = *a, cb = *b;
-  if (!grd_uline_fill_vector || gri_line_clip(&ca, &cb)) return CLIP_ALL;
-  grd_uline_fill_vector->wire_poly_line(c, p, &ca, &cb);
-  return CLIP_NONE;
+  return clip_and_draw<gri_line_clip, &grs_line_vector::wire_poly_line>(c, p, a, b);
 }
 
 int gri_wire_poly_cline_clip_fill(int c, intptr_t p, grs_poly_vertex *a, grs_poly_vertex *b) {
-  grs_poly_vertex ca = *a, cb = *b;
-  if (!grd_uline_fill_vector || gri_cline_clip(&ca, &cb)) return CLIP_ALL;
-  grd_uline_fill_vector->wire_poly_cline(c, p, &ca, &cb);
-  return CLIP_NONE;
+  return clip_and_draw<gri_cline_clip, &grs_line_vector::wire_poly_cline>(c, p, a, b);
 }
 
 // ---------------------------------------------------------------------------
