@@ -113,6 +113,18 @@ TEST_F(GrPixel, ClearIgnoresClipAndFill) {
   EXPECT_EQ(std::count(mem.begin(), mem.end(), 3), W * H);
 }
 
+TEST_F(GrPixel, GenericClearFollowsTheFill) {
+  for (int i = 0; i < W * H; i++) mem[i] = static_cast<uint8_t>(i);
+  const auto before = mem;
+  canvas.gc.fcolor = 4;
+  clip(4, 4, 8, 8);
+  gr_set_fill_type(FILL_XOR);
+  gen_clear(0x0F);
+  gr_set_fill_type(FILL_NORM);
+  for (int i = 0; i < W * H; i++) ASSERT_EQ(mem[i], before[i] ^ 0x0F) << i;
+  EXPECT_EQ(canvas.gc.fcolor, 4);
+}
+
 TEST_F(GrBlit, TransparentAndOpaque) {
   for (uint16_t flags : {uint16_t(0), uint16_t(BMF_TRANS)}) {
     mem.assign(W * H, BG);
