@@ -427,6 +427,41 @@ TEST_F(GrLine, WirePolygonEdges) {
   }
 }
 
+// The other point kinds clip as the fix line does.
+TEST_F(GrLineColour, OtherKindsClip) {
+  const grs_line_vector *v = grd_line_clip_fill_vector;
+  struct Case {
+    double x0, y0, x1, y1;
+    int code;
+  } cases[] = {{30, 2, 50, 12, 0}, {-9, 13, 12, -10, 0}, {5, 35, 30, 29.5, 16}, {-9, 3, -1, 25, 16}};
+  for (const Case &c : cases) {
+    Fill(0);
+    grs_poly_vertex a = V(F(c.x0), F(c.y0)), b = V(F(c.x1), F(c.y1));
+    EXPECT_EQ(gen_fix_line(a.x, a.y, b.x, b.y), c.code);
+    const Pixels line = Drawn();
+    a.i = b.i = F(1);
+    a.u = b.u = 200;
+    for (int kind : {GRL_SLINE, GRL_CLINE}) {
+      Fill(0);
+      EXPECT_EQ(kind == GRL_SLINE ? v->sline(0, 0, &a, &b) : v->cline(0, 0, &a, &b), c.code);
+      EXPECT_EQ(Drawn(), line) << "kind " << kind << " from " << c.x0 << "," << c.y0;
+    }
+    Fill(0);
+    EXPECT_EQ(v->wire_poly_line(1, 0, &a, &b), c.code);
+    const Pixels edge = Drawn();
+    Fill(0);
+    EXPECT_EQ(v->wire_poly_cline(1, 0, &a, &b), c.code);
+    EXPECT_EQ(Drawn(), edge);
+    if (c.x0 == 30) {
+      // Cut at x 39.0, y 6.5: rows 2 to 6.
+      Pixels want = Row(2, 30, 31);
+      for (const Pixels &r : {Row(3, 32, 33), Row(4, 34, 35), Row(5, 36, 37), Row(6, 38, 38)})
+        want.insert(r.begin(), r.end());
+      EXPECT_EQ(edge, want);
+    }
+  }
+}
+
 // The generic table writes every pixel through op 0: same pixels as flat8.
 TEST_F(GrLine, GenericTableMatchesFlat8) {
   grs_line_vector *gen = grd_uline_fill_table_list[BMT_GEN];
