@@ -77,13 +77,15 @@ const uint8_t* light_sortnorm(const uint8_t* ip) {
   return ip + 34;
 }
 
+g3s_vector vectors[G3_MODEL_MAX_POINTS];
+
 const uint8_t* defres_unprojected(const uint8_t* ip) {
   const int n = g3_rd16(ip + 2), first = g3_rd16(ip + 4);
   for (int k = 0; k < n; k++) {
-    const g3s_vector v = g3_rdvec(ip + 6 + 12 * k);
+    vectors[k] = g3_rdvec(ip + 6 + 12 * k);
     g3_interp_set_slot(first + k, nullptr);
-    g3_interp_set_slot(first + k, g3_transform_point_unprojected(&v));
   }
+  g3_transform_list_unprojected(vectors, &resbuf[first], n);
   return ip + 6 + 12 * n;
 }
 

@@ -520,6 +520,11 @@ void g3_interpret_object(const uint8_t* model, const uint32_t* parameters) {
 void g3_interpret_vhot(const uint8_t* model, const uint32_t* parameters) {
   if (!model) return;
   modinfo_ptr = model;
+  // The points a previous hot-spot run left may belong to someone else by
+  // now (a frame start takes them all back): forget them, free nothing.
+  const int count = g3_rd16(model + G3_MODEL_POINTS_OFFSET);
+  for (int k = 0; k < count; k++) resbuf[k] = nullptr;
+  outside_points = false;
   copy_parms(model, parameters);
   g3_interp_run(model + g3_rd32(model + G3_MODEL_HOT_OFFSET));
 }

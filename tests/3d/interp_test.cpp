@@ -274,6 +274,27 @@ TEST_F(Interp, HotSpotsInWorldCoordinates) {
   EXPECT_NEAR(vhot_tab[2].y / 65536.0, 0, 1e-3);
 }
 
+// Points a hot-spot run leaves are the next frame's: a later run must not
+// give them back.
+TEST_F(Interp, HotSpotRunsLeaveLastFramesPointsAlone) {
+  Code main, hot;
+  main.u16(0);
+  hot.u16(21).u16(0).vec(0, 1, 0).u16(0);
+  const auto m = make_model(1, 0, 0, main, &hot);
+  ASSERT_EQ(g3_check_model(m.data(), m.size()), 0);
+  look_from(10);
+  g3_interpret_vhot(m.data(), nullptr);
+  g3_start_frame_size(kW, kH, F1);
+  g3s_point* mine = g3_alloc_point();
+  ASSERT_NE(mine, nullptr);
+  const int free_before = g3_count_free_points();
+  g3_interpret_vhot(m.data(), nullptr);
+  EXPECT_EQ(g3_count_free_points(), free_before - 1);
+  g3_reports().clear();
+  g3_free_point(mine);
+  EXPECT_TRUE(g3_reports().empty());
+}
+
 // A builder box seen at an angle: three faces, clockwise, inside the box's
 // projection, each as bright as its angle to the light.
 TEST_F(Interp, BuilderBoxDrawsItsFrontFacesLitTowardsTheLight) {
