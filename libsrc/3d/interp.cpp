@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "2d.h"
+#include "dbg.h"
 #include "3d.h"
 #include "g3arith.h"
 #include "g3fill.h"
@@ -29,6 +30,7 @@ uint8_t light_mode;
 // Set once opcode 34 or 35 put a caller's point in a slot: only then can
 // one point sit in two slots.
 bool outside_points;
+bool running;
 g3s_vector scale_buf[G3_MODEL_MAX_POINTS];
 
 grs_canvas* canvas() { return grd_canvas; }
@@ -478,6 +480,12 @@ uint32_t g3_point_parm(const g3s_point* p) {
 void g3_interpret_object(const uint8_t* model, const uint32_t* parameters) {
   grs_canvas* c = canvas();
   if (!model || !c) return;
+  // The state is global: a callback drawing a model would wreck the run.
+  if (running) {
+    DbgWarning("g3_interpret_object: entered again from a model callback\n");
+    return;
+  }
+  running = true;
   modinfo_ptr = model;
   const int32_t saved_type = c->gc.fill_type;
   const intptr_t saved_parm = c->gc.fill_parm;
@@ -515,10 +523,15 @@ void g3_interpret_object(const uint8_t* model, const uint32_t* parameters) {
   gr_set_fill_type(saved_type);
   gr_set_fill_parm(saved_parm);
   modinfo_ptr = nullptr;
+  running = false;
 }
 
 void g3_interpret_vhot(const uint8_t* model, const uint32_t* parameters) {
   if (!model) return;
+  if (running) {
+    DbgWarning("g3_interpret_vhot: entered again from a model callback\n");
+    return;
+  }
   modinfo_ptr = model;
   // The points a previous hot-spot run left may belong to someone else by
   // now (a frame start takes them all back): forget them, free nothing.
@@ -526,5 +539,7 @@ void g3_interpret_vhot(const uint8_t* model, const uint32_t* parameters) {
   for (int k = 0; k < count; k++) resbuf[k] = nullptr;
   outside_points = false;
   copy_parms(model, parameters);
+  running = true;
   g3_interp_run(model + g3_rd32(model + G3_MODEL_HOT_OFFSET));
+  running = false;
 }

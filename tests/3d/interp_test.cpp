@@ -420,6 +420,41 @@ TEST_F(Interp, BuilderPartsAreClosedAndFaceOutwards) {
   }
 }
 
+// The sample aircraft: its planes put the wing behind or in front of the
+// rest as the eye is below or above it.
+TEST_F(Interp, AircraftDrawsItsPartsInPlaneOrder) {
+  const auto m = modelbuild::aircraft_model();
+  ASSERT_EQ(g3_check_model(m.data(), m.size()), 0);
+  vcolor_tab[0] = 10;
+  vcolor_tab[1] = 20;
+  vcolor_tab[2] = 30;
+  std::vector<bool> wing_first;
+  for (fixang tilt : {fixang(0x1000), fixang(0xF000)}) {
+    drawn().clear();
+    std::memset(pixels(), 0, kW * kH);
+    look_from(9);
+    const g3s_vector pos = {0, 0, 0};
+    const g3s_angles angles = {tilt, 0, 0x1800};
+    g3_start_object_angles(&pos, &angles, G3_ORDER_XYZ);
+    g3_interpret_object(m.data(), nullptr);
+    g3_end_object();
+    size_t first_wing = drawn().size(), last_wing = 0, first_body = drawn().size(), last_body = 0;
+    for (size_t k = 0; k < drawn().size(); k++) {
+      const int c = drawn()[k].color;
+      if (c == 20) first_wing = std::min(first_wing, k), last_wing = k;
+      if (c == 10) first_body = std::min(first_body, k), last_body = k;
+    }
+    ASSERT_LT(first_wing, drawn().size());
+    ASSERT_LT(first_body, drawn().size());
+    EXPECT_TRUE(last_wing < first_body || last_body < first_wing) << "parts interleaved";
+    wing_first.push_back(last_wing < first_body);
+    std::vector<uint8_t> pal(768);
+    for (int k = 0; k < 256; k++) pal[3 * k] = pal[3 * k + 1] = pal[3 * k + 2] = static_cast<uint8_t>(7 * k);
+    write_canvas_png(tilt == 0x1000 ? "interp-aircraft-a" : "interp-aircraft-b", &canvas, pal.data());
+  }
+  EXPECT_NE(wing_first[0], wing_first[1]);
+}
+
 // Damaged models are refused at load time with a reason.
 TEST_F(Interp, DamagedModelsAreRefused) {
   modelbuild::Model b;

@@ -94,11 +94,43 @@ void Model::face(const std::vector<Vec>& corners, Vec outward, Paint paint) {
   // clockwise on the screen turn the right-handed normal inward.
   const Vec n = cross(sub(c[1], c[0]), sub(c[2], c[1]));
   if (dot(n, outward) > 0) std::reverse(c.begin() + 1, c.end());
-  Face f;
-  for (const Vec& v : c) f.corners.push_back(point(v));
-  f.normal = unit(outward);
-  f.paint = paint;
-  faces_.push_back(f);
+  Item it;
+  for (const Vec& v : c) it.face.corners.push_back(point(v));
+  it.face.normal = unit(outward);
+  it.face.paint = paint;
+  items_.push_back(std::move(it));
+}
+
+void Model::take(std::vector<Item>& into, const Model& from) {
+  for (const Item& src : from.items_) {
+    Item it;
+    it.split = src.split;
+    if (src.split) {
+      it.normal = src.normal;
+      it.on = src.on;
+      Model f(from), b(from);
+      f.items_ = src.front;
+      b.items_ = src.back;
+      take(it.front, f);
+      take(it.back, b);
+    } else {
+      it.face = src.face;
+      for (int& c : it.face.corners) c = point(from.points_[static_cast<size_t>(c)]);
+    }
+    into.push_back(std::move(it));
+  }
+}
+
+void Model::split(Vec normal, Vec on, const Model& front, const Model& back) {
+  Item it;
+  it.split = true;
+  it.normal = unit(normal);
+  it.on = on;
+  take(it.front, front);
+  take(it.back, back);
+  items_.push_back(std::move(it));
+  for (const auto& h : front.hots_) hots_.push_back(h);
+  for (const auto& h : back.hots_) hots_.push_back(h);
 }
 
 void Model::box(Vec c, Vec h, Paint paint) {
@@ -164,36 +196,31 @@ void Model::hot_spot(int index, Vec at) {
   hots_.emplace_back(index, at);
 }
 
-std::vector<uint8_t> Model::build() const {
-  if (points_.empty()) throw std::logic_error("a model needs a face");
-  Out o;
-  o.b.assign(kHeader, 0);
-  Vec lo = points_[0], hi = points_[0];
-  for (const Vec& p : points_) {
-    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-  }
-  o.putvec(8, hi);
-  o.putvec(20, lo);
-  o.putvec(32, {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2});
-  o.put16(66, static_cast<unsigned>(points_.size()));
-  o.put16(68, 0);
-  o.b[72] = own_lighting_ ? 1 : 0;
-  o.put32(78, static_cast<uint32_t>(o.at()));
-
-  o.u16(3);
-  o.u16(static_cast<unsigned>(points_.size()));
-  o.u16(0);
-  for (const Vec& p : points_) o.vec(p);
-  if (own_lighting_) {
-    o.u16(48);
-    o.u8(1);
-  }
-  for (const Face& f : faces_) {
-    const Vec on = points_[f.corners[0]];
+// One sequence for the items, then the sequences of its splits.
+static void emit(Out& o, const std::vector<Model::Item>& items, const std::vector<Vec>& points,
+          bool own_lighting) {
+  struct Pending {
+    size_t at;
+    const Model::Item* split;
+  };
+  std::vector<Pending> later;
+  for (const Model::Item& it : items) {
+    if (it.split) {
+      // The far side first: A runs first when the plane faces the eye.
+      const size_t at = o.at();
+      o.u16(6);
+      o.vec(it.normal);
+      o.vec(it.on);
+      o.u32(0);
+      o.u32(0);
+      later.push_back({at, &it});
+      continue;
+    }
+    const Model::Face& f = it.face;
+    const Vec on = points[f.corners[0]];
     const unsigned n = static_cast<unsigned>(f.corners.size());
     const bool tex = f.paint.kind == Paint::TEXTURE;
-    if (own_lighting_) {
+    if (own_lighting) {
       const size_t start = o.at();
       o.u16(51);
       o.u16(0);  // length, below
@@ -251,6 +278,42 @@ std::vector<uint8_t> Model::build() const {
     o.put16(start + 2, static_cast<unsigned>(o.at() - start));
   }
   o.u16(0);
+  for (const Pending& p : later) {
+    const size_t a = o.at();
+    emit(o, p.split->back, points, own_lighting);
+    const size_t b = o.at();
+    emit(o, p.split->front, points, own_lighting);
+    o.put32(p.at + 26, static_cast<uint32_t>(a - p.at));
+    o.put32(p.at + 30, static_cast<uint32_t>(b - p.at));
+  }
+}
+
+std::vector<uint8_t> Model::build() const {
+  if (points_.empty()) throw std::logic_error("a model needs a face");
+  Out o;
+  o.b.assign(kHeader, 0);
+  Vec lo = points_[0], hi = points_[0];
+  for (const Vec& p : points_) {
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+  }
+  o.putvec(8, hi);
+  o.putvec(20, lo);
+  o.putvec(32, {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2});
+  o.put16(66, static_cast<unsigned>(points_.size()));
+  o.put16(68, 0);
+  o.b[72] = own_lighting_ ? 1 : 0;
+  o.put32(78, static_cast<uint32_t>(o.at()));
+
+  o.u16(3);
+  o.u16(static_cast<unsigned>(points_.size()));
+  o.u16(0);
+  for (const Vec& p : points_) o.vec(p);
+  if (own_lighting_) {
+    o.u16(48);
+    o.u8(1);
+  }
+  emit(o, items_, points_, own_lighting_);
 
   o.put32(74, static_cast<uint32_t>(o.at()));
   for (const auto& [index, at] : hots_) {
@@ -266,6 +329,19 @@ std::vector<uint8_t> box_model(Vec half, int color, bool own_lighting) {
   Model m(own_lighting);
   m.box({0, 0, 0}, half, Paint::color(color));
   return m.build();
+}
+
+std::vector<uint8_t> aircraft_model() {
+  Model fuselage, wing, tailplane, fin, tail, upper, plane;
+  fuselage.fuselage({0, 2, 0.6}, 5, 0.6, 8, 0.35, Paint::vcolor(0));
+  wing.wing({0, 1, -0.1}, 8, 1.5, 0.8, 0.2, Paint::vcolor(1));
+  tailplane.wing({0, -3, 0.5}, 3, 1, 0.6, 0.1, Paint::vcolor(2));
+  fin.box({0, -3.5, 1.1}, {0.05, 0.5, 0.5}, Paint::vcolor(2));
+  tail.split({0, 0, 1}, {0, 0, 0.6}, fin, tailplane);
+  upper.split({0, -1, 0}, {0, -3, 0}, tail, fuselage);
+  plane.split({0, 0, 1}, {0, 0, 0}, upper, wing);
+  plane.hot_spot(0, {0, 2.1, 0.6});  // the propeller hub
+  return plane.build();
 }
 
 }  // namespace modelbuild

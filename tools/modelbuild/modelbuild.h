@@ -45,30 +45,49 @@ class Model {
                 Paint paint);
   // One convex face; its corners are reordered to face `outward`.
   void face(const std::vector<Vec>& corners, Vec outward, Paint paint);
+  // Two groups of parts on either side of a plane (normal pointing to the
+  // front group's side): whichever side the eye is on is drawn last, so
+  // parts that a plane separates hide each other correctly.
+  void split(Vec normal, Vec on, const Model& front, const Model& back);
   // A hot spot for g3_interpret_vhot (index 0..15).
   void hot_spot(int index, Vec at);
 
   size_t points() const { return points_.size(); }
-  size_t faces() const { return faces_.size(); }
 
   // The model block.
   std::vector<uint8_t> build() const;
 
- private:
+  // The parts as the writer sees them.
   struct Face {
     std::vector<int> corners;
     Vec normal;  // unit, outward
     Paint paint;
   };
+  struct Item;
+
+ private:
   int point(Vec p);
+  void take(std::vector<Item>& into, const Model& from);
 
   bool own_lighting_;
   std::vector<Vec> points_;
-  std::vector<Face> faces_;
+  std::vector<Item> items_;
   std::vector<std::pair<int, Vec>> hots_;
+};
+
+struct Model::Item {
+  bool split = false;
+  Face face;                            // !split
+  Vec normal{}, on{};                   // split
+  std::vector<Item> front, back;        // split
 };
 
 // A box model in one palette colour, the smallest useful model.
 std::vector<uint8_t> box_model(Vec half, int color, bool own_lighting = false);
+
+// A small aircraft: fuselage, low wing, tailplane and fin, kept apart by
+// planes so that they draw in the right order. Model colours (vcolor_tab)
+// 0 fuselage, 1 wing, 2 tail; nose along +y, about 5 m long.
+std::vector<uint8_t> aircraft_model();
 
 }  // namespace modelbuild
