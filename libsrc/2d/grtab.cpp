@@ -13,6 +13,9 @@
 #include "scale.h"
 #include "line.h"
 #include "shape.h"
+#include "lin_opaque.h"
+#include "poly.h"
+#include "tmap.h"
 
 void gr_null(void) {}
 
@@ -171,6 +174,8 @@ constexpr grs_canvas_table make_flat8_canvas_table() {
   gri_put_flat8_rsd8_slots(t);
   gri_put_font_slots(t);
   gri_put_shape_slots(t);
+  gri_put_flat8_poly_slots(t);
+  gri_put_flat8_tmap_slots(t);
   t.bitmap[2 * BMT_FLAT8] = temp_flat8_ubitmap;
   t.mask_bitmap[2 * BMT_FLAT8] = [](grs_bitmap *bm, short x, short y, grs_stencil *) {
     return temp_flat8_ubitmap(bm, x, y);
@@ -204,6 +209,8 @@ constexpr grs_function_table make_flat8_function_table() {
   gri_put_flat8_pixel_ops(t);
   gri_put_flat8_blit_ops(t);
   gri_put_flat8_rsd8_ops(t);
+  gri_put_flat8_poly_ops(t);
+  gri_put_flat8_opaque_lin_ops(t);
   return t;
 }
 
@@ -287,9 +294,8 @@ grs_line_vector *grd_uline_fill_table_list[BMT_TYPES] = {
 
 // The dithering variants; the switch exchanges them with the entries they
 // stand for (the drawing modules put their routines here).
-constinit grs_dither_table dtab = {
-    gr_null_for<grt_map_init>(), gr_null_for<grt_lin_init>(), gr_null_for<grt_per_init>(),
-    gr_null_for<grt_per_init>()};
+constinit grs_dither_table dtab = {gri_spoly_dither_init, gri_opaque_dither_true_lin_umap_init,
+                                    gr_null_for<grt_per_init>(), gr_null_for<grt_per_init>()};
 static_assert(GRD_FUNCTION_OPS * 1 + GRC_POLY == 86);
 static_assert(GRD_FUNCTION_OPS * BMT_FLAT8 + GRC_LIT_TRUE_LIN == 155);
 static_assert(GRD_FUNCTION_OPS * BMT_FLAT8 + GRC_LIT_PER_HSCAN == 185);

@@ -1,0 +1,42 @@
+// The perspective front end's linear side: clipping, the solid fill, and
+// the fan of true-linear triangles (or the scanline shell) that a polygon
+// with little depth change is drawn with.  Until the perspective set-up
+// and scan shells are in, every perspective polygon is drawn this way.
+#include "fix.h"
+#include "tmap.h"
+#include "tmpalloc.h"
+
+int per_map(grs_bitmap *bm, int n, grs_poly_vertex **vpl, grs_map_request *req) {
+  grs_poly_vertex **out = nullptr;
+  const int m = gr_clip_poly(n, 5, vpl, &out);
+  if (m >= 3) per_umap(bm, m, out, req);
+  if (out) TempFree(out);
+  return m >= 3 ? 0 : 0x10;
+}
+
+void per_umap(grs_bitmap *bm, int n, grs_poly_vertex **vpl, grs_map_request *req) {
+  if (!bm || !grd_canvas) return;
+  if (grd_canvas->gc.fill_type == FILL_SOLID && !(bm->flags & BMF_TRANS)) {
+    h_umap(bm, n, vpl, req);
+    return;
+  }
+  chain_lin(bm, n, vpl, req);
+}
+
+void chain_lin(grs_bitmap *bm, int n, grs_poly_vertex **vpl, grs_map_request *req) {
+  if (!bm || !grd_canvas || n < 3) return;
+  // The true-linear op of the same kind: 53 -> 23, 55 -> 25, 57 -> 27.
+  const int k = bm->type * GRD_FUNCTION_OPS + req->op + (bm->flags & BMF_TRANS) - 30;
+  const grt_lin_init init = gr_function_lin_init(grd_function_table, k);
+  if (init == gr_null_for<grt_lin_init>()) {
+    req->op = static_cast<uint16_t>(req->op - 24);
+    h_umap(bm, n, vpl, req);
+    return;
+  }
+  uint8_t *clut = grd_canvas->gc.fill_type == FILL_CLUT ? gr_fill_clut(grd_canvas) : req->clut;
+  init(bm, 3, vpl, clut);
+  for (int j = 3; j < n; j++) {
+    grs_poly_vertex *tri[3] = {vpl[0], vpl[j - 1], vpl[j]};
+    init(bm, 3, tri, clut);
+  }
+}
