@@ -1,6 +1,7 @@
 // RSD8 streams: unpacking, drawing, clipping, conversion and damaged data.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "2d.h"
@@ -164,6 +165,16 @@ TEST_F(GrRsd8, Conversion) {
   EXPECT_EQ(Bytes(buf.begin(), buf.begin() + 8), (Bytes{7, 7, 7, 0, 0, 9, 8, 0}));
   grs_bitmap not_rsd = flat;
   EXPECT_EQ(gr_rsd8_convert(&not_rsd, &flat), 2);
+  // Drawn through the converted type's clut slot, clipped.
+  std::array<uint8_t, 256> clut;
+  for (int i = 0; i < 256; i++) clut[i] = static_cast<uint8_t>(i + 1);
+  rsd.row = 0;
+  clip(0, 0, 2, H);
+  EXPECT_EQ(grd_canvas_table->clut_bitmap[2 * BMT_RSD8 + 1](&rsd, 0, 0, clut.data()), 4);
+  EXPECT_EQ(px(0, 0), 8);
+  EXPECT_EQ(px(0, 1), 1);  // unpacked skips are colour 0, opaque here
+  EXPECT_EQ(px(1, 1), 10);
+  EXPECT_EQ(px(2, 0), BG);
   grd_unpack_buf = nullptr;
 }
 
