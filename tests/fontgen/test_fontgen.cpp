@@ -1,12 +1,17 @@
 // The font maker: glyph text in, fonts the 2D library reads out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "2d.h"
 #include "font.h"
 #include "fontgen.h"
+#include "test_png.h"
 
 namespace {
 
@@ -88,6 +93,37 @@ TEST(FontGen, BadTextIsRefused) {
     EXPECT_FALSE(fontgen_parse(c.text, &src, &error)) << c.text;
     EXPECT_EQ(error, c.message) << c.text;
   }
+}
+
+// The sample pile's plain font: it builds, passes the library's check and
+// sets text a person can read (see the picture).
+TEST(FontGen, PlainFont) {
+  std::ifstream in(FONTGEN_FONTS "/plain7.txt");
+  ASSERT_TRUE(in);
+  std::stringstream text;
+  text << in.rdbuf();
+  FontSource src;
+  std::vector<uint8_t> font;
+  std::string error;
+  ASSERT_TRUE(fontgen_parse(text.str(), &src, &error)) << error;
+  ASSERT_TRUE(fontgen_build(src, &font, &error)) << error;
+  ASSERT_TRUE(gr_font_valid(font.data(), font.size()));
+  grs_font *f = reinterpret_cast<grs_font *>(font.data());
+  for (int c = 'A'; c <= 'Z'; c++) EXPECT_GT(gr_font_char_width(f, c), 1) << char(c);
+  for (int c = '0'; c <= '9'; c++) EXPECT_GT(gr_font_char_width(f, c), 1) << char(c);
+  EXPECT_EQ(gr_font_string_height(f, "a\nb"), 14);
+
+  std::vector<uint8_t> mem(160 * 24, 0);
+  grs_canvas c;
+  gr_init_canvas(&c, mem.data(), BMT_FLAT8, 160, 24);
+  gr_set_canvas(&c);
+  c.gc.fcolor = 255;
+  gen_font_string(f, "Velivar: 0123456789 (50%)\nThe quick brown fox, jumps!", 2, 2);
+  grd_canvas = nullptr;
+  EXPECT_GT(std::count(mem.begin(), mem.end(), 255), 200);
+  std::array<uint8_t, 768> pal;
+  for (int i = 0; i < 256; i++) pal[3 * i] = pal[3 * i + 1] = pal[3 * i + 2] = uint8_t(i);
+  write_bitmap_png("fontgen_plain7", &c.bm, pal.data());
 }
 
 }  // namespace
