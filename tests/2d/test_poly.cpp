@@ -272,3 +272,20 @@ TEST_F(HeightMap, QuadsAreClockwiseInEveryQuadrant) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LightTable, RowsPastTheGivenOnesRepeatTheLast) {
+  std::vector<uint8_t> rows(3 * 256);
+  for (int k = 0; k < 3 * 256; k++) rows[k] = static_cast<uint8_t>(k / 256 + 1);
+  std::vector<uint8_t> table(GRD_LTAB_ROWS * 256);
+  gr_fill_light_table(table.data(), rows.data(), 3);
+  EXPECT_EQ(table[0], 1);
+  EXPECT_EQ(table[2 * 256 + 9], 3);
+  EXPECT_EQ(table[3 * 256], 3);
+  EXPECT_EQ(table[255 * 256 + 255], 3);
+  gr_fill_light_table(table.data(), rows.data(), 0);
+  EXPECT_EQ(table[200 * 256 + 77], 77);
+}
+
+}  // namespace

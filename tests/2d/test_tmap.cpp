@@ -363,3 +363,27 @@ TEST_F(Linear, ScaleClipCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Floors have no family behind them: nothing is drawn, and w comes back
+// as given when it had to be scaled down, linear in y otherwise.
+TEST_F(Shell, FloorDrawsNothingAndMakesWLinear) {
+  texture t(8, 8, [](int, int) { return 1; });
+  vlist far{vtx(0, 0), vtx(10, 0), vtx(10, 10), vtx(0, 10)};
+  for (auto &v : far.v) v.w = fx(3.0) + v.y;
+  const std::vector<grs_poly_vertex> before = far.v;
+  temp_floor_umap(&t.bm, far.n(), far.list());
+  for (int k = 0; k < far.n(); k++) EXPECT_EQ(far.v[k].w, before[k].w);
+  vlist near{vtx(0, 0), vtx(10, 0), vtx(10, 10), vtx(0, 10)};
+  near.v[0].w = fx(1.0);
+  near.v[1].w = fx(1.5);
+  near.v[2].w = fx(2.0);
+  near.v[3].w = fx(2.0);
+  temp_floor_umap(&t.bm, near.n(), near.list());
+  EXPECT_EQ(near.v[1].w, fx(1.0));
+  EXPECT_EQ(near.v[3].w, fx(1.0) + 10 * (fx(1.0) / 10));  // the step is truncated
+  EXPECT_EQ(drawn(), std::vector<bool>(W * H, false));
+}
+
+}  // namespace
