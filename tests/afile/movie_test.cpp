@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -515,6 +516,63 @@ TEST_F(MovieTest, SpeechReachesTheMixerAndEnds) {
   EXPECT_EQ(SndIsPlaying(channel), 1);
   EXPECT_EQ(m->channel, -1);
   MovieClose(m);
+}
+
+TEST_F(MovieTest, PicturesRunAheadOfAudioWaitingForTheStream) {
+  MovieWriter mw = pictures(8, 4);
+  mw.audio_channels = 1;
+  mw.rate_field = MOVIE_RATE_11K;
+  for (uint8_t v : {0x10, 0x20, 0x30}) {
+    std::vector<uint8_t> s(2205, v);
+    MovieWriterAdd(&mw, MOVIE_CHUNK_AUDIO, 0, 0, s.data(), s.size());
+  }
+  std::vector<uint8_t> a = raw_picture(8, 4, 3);
+  MovieWriterAdd(&mw, MOVIE_CHUNK_PICTURE, BMT_FLAT8, 0, a.data(), a.size());
+  TempFile f(MovieWriterBuild(mw));
+  Movie* m = open(f, 65536, 8192);
+  ASSERT_NE(m, nullptr);
+  MovieStart(m, &canvas);
+  auto played = [m](uint32_t e) { return (MovieEntryWord(m, e) & MOVIE_ENTRY_PLAYED) != 0; };
+  for (int i = 0; i < 4; i++) MovieService(m);  // a read, both halves filled, then the picture
+  EXPECT_TRUE(played(0) && played(1));
+  EXPECT_FALSE(played(2));  // no half free for it yet
+  EXPECT_TRUE(played(3));
+  EXPECT_EQ(drawn.bitmaps, 1);
+  EXPECT_EQ(m->current, 2u);
+  // The end waits behind the held audio.
+  for (int i = 0; i < 5; i++) MovieService(m);
+  EXPECT_EQ(m->chunks_remain, 1);
+  int i = 0;
+  for (; !played(2) && i < 100; i++) {
+    plat_clock_advance(10);
+    MovieService(m);
+  }
+  EXPECT_GT(i, 10);  // it went in once the first half had played
+  EXPECT_EQ(m->chunks_remain, 1);
+  EXPECT_LT(play_out(m), 200);
+  EXPECT_EQ(m->playing, 0);
+  MovieClose(m);
+}
+
+TEST_F(MovieTest, SavedMoviesOpen) {
+  MovieWriter mw = pictures(8, 4);
+  std::vector<uint8_t> a = raw_picture(8, 4, 3);
+  MovieWriterAdd(&mw, MOVIE_CHUNK_PICTURE, BMT_FLAT8, 0, a.data(), a.size());
+  char path[] = "/tmp/moviesaveXXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  ASSERT_TRUE(MovieWriterSave(mw, path));
+  fd = ::open(path, O_RDONLY);
+  ASSERT_GE(fd, 0);
+  buffer.assign(65536, 0);
+  Movie* m = MovieOpen(fd, buffer.data(), 65536, 8192);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->entries, 2u);
+  EXPECT_EQ(m->still_to_read, a.size());
+  MovieClose(m);
+  close(fd);
+  unlink(path);
 }
 
 TEST_F(MovieTest, MoviesFromResources) {
