@@ -10,6 +10,7 @@
 #include "font.h"
 #include "pixel.h"
 #include "rsd8.h"
+#include "rsd8tm.h"
 #include "scale.h"
 #include "line.h"
 #include "shape.h"
@@ -209,6 +210,7 @@ constexpr grs_function_table make_flat8_function_table() {
   gri_put_flat8_pixel_ops(t);
   gri_put_flat8_blit_ops(t);
   gri_put_flat8_rsd8_ops(t);
+  gri_put_rsd8_tm_ops(t);
   gri_put_flat8_poly_ops(t);
   gri_put_flat8_opaque_lin_ops(t);
   return t;

@@ -7,6 +7,8 @@
 #include "2d.h"
 #include "drawfix.h"
 #include "rsd8.h"
+#include "rsd8tm.h"
+#include "tmap.h"
 
 namespace {
 
@@ -176,6 +178,38 @@ TEST_F(GrRsd8, Conversion) {
   EXPECT_EQ(px(1, 1), 10);
   EXPECT_EQ(px(2, 0), BG);
   grd_unpack_buf = nullptr;
+}
+
+// A texture set-up of the RSD8 column unpacks and hands over to the
+// converted type's column with the same state.
+TEST_F(GrRsd8, TextureSetUpsDispatchAgain) {
+  static grs_map_state *seen;
+  static int calls;
+  seen = nullptr;
+  calls = 0;
+  grs_function_column &flat8 = pelor_aligned_flat8_function_table.fill[FILL_NORM].col[BMT_FLAT8];
+  const grt_map_init old = flat8.lin_init[0];
+  flat8.lin_init[0] = [](grs_map_state *ms, grs_poly_vertex **) {
+    seen = ms;
+    calls++;
+  };
+  Bytes s = cat({{0, 3, 7}, {0x81}, {2, 9, 8}, kEnd});
+  grs_map_state ms{};
+  gr_init_bitmap(&ms.bm, s.data(), BMT_RSD8, 0, 3, 2);
+  ms.count = GRD_FUNCTION_OPS * BMT_RSD8 + GRC_LIN;
+  grd_function_table->col[BMT_RSD8].lin_init[0](&ms, nullptr);
+  EXPECT_EQ(calls, 0);  // no unpack buffer: nothing
+  Bytes buf(6, 0);
+  grd_unpack_buf = buf.data();
+  grd_function_table->col[BMT_RSD8].lin_init[0](&ms, nullptr);
+  grd_unpack_buf = nullptr;
+  flat8.lin_init[0] = old;
+  ASSERT_EQ(calls, 1);
+  EXPECT_EQ(seen, &ms);
+  EXPECT_EQ(ms.count, GRD_FUNCTION_OPS * BMT_FLAT8 + GRC_LIN);
+  EXPECT_EQ(ms.bm.bits, buf.data());
+  EXPECT_EQ(ms.bm.row, 3);
+  EXPECT_EQ(buf, (Bytes{7, 7, 7, 0, 9, 8}));
 }
 
 }  // namespace
