@@ -130,9 +130,9 @@ class Checker {
           if (!point_ok(at + 2) || !point_ok(at + 4)) return fail(BAD_OPERAND, "model line names a point beyond its count");
           break;
         case 3: {
-          const int first = u16(at + 4);
           size = 6 + 12ull * w2;
           if (!inside(at, size)) return fail(OUTSIDE, "model instruction runs past its end");
+          const int first = u16(at + 4);
           if (first + w2 > points_) return fail(BAD_OPERAND, "model defines points beyond its count");
           break;
         }

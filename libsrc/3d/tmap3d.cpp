@@ -85,7 +85,10 @@ int draw_tmap(Kind kind, int per_slot, int n, g3s_point** points, grs_bitmap* bm
 
   for (int k = 0; k < m; k++) {
     g3s_point* p = clipped[k];
-    if (!(p->flags & G3_PF_PROJECTED)) g3_project_point(p);
+    if (!(p->flags & G3_PF_PROJECTED) && !g3_project_point(p)) {
+      g3_fix_uv_to_sfix_uv(n, points);
+      return 0x10;
+    }
     grs_poly_vertex& v = verts[k];
     fix u, w;
     if ((p->flags & G3_PF_UV_REF) && p->uv_ref) {

@@ -508,6 +508,9 @@ TEST_F(Interp, DamagedModelsAreRefused) {
   auto bad_main = good;
   bad_main[78] = 0xF0, bad_main[79] = 0xFF;
   cases.push_back({"main sequence outside", bad_main});
+  auto cut = make_model(3, 0, 0, Code().u16(3).u16(0));
+  cut.resize(cut.size() - 2);  // the block ends inside the point list's header
+  cases.push_back({"point list cut short", cut});
   auto bad_records = good;
   bad_records[71] = 0xFF;
   cases.push_back({"records past the end", bad_records});

@@ -22,7 +22,7 @@ uint8_t shadow_records[3 * G3_MODEL_MAX_POINTS];
 uint8_t depth_map[65536];
 grs_canvas canvas;
 grs_bitmap tex;
-std::vector<uint8_t> base;
+std::vector<uint8_t> base[2];  // faces behind facing tests, and with their own lighting
 
 void call(const uint8_t* data) {
   volatile uint8_t sink = 0;
@@ -41,11 +41,12 @@ bool start() {
   g3d_light_state.diffuse_weight = FIX_UNIT / 2;
   g3d_light_state.ambient = FIX_UNIT / 4;
   g3d_light_state.light_source = {FIX_UNIT / 3, -FIX_UNIT / 2, FIX_UNIT / 2};
-  modelbuild::Model m(false);
+  modelbuild::Model m(true);
   m.box({0, 0, 0}, {1, 2, 0.5}, modelbuild::Paint::vcolor(2));
   m.wing({0, 0.5, 0}, 5, 1, 0.5, 0.1, modelbuild::Paint::texture(3, 2, 1));
   m.hot_spot(1, {0, 3, 0});
-  base = m.build();
+  base[0] = modelbuild::aircraft_model();
+  base[1] = m.build();
   return true;
 }
 
@@ -74,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (how & 1) {
     model.assign(data + 1, data + size);
   } else {
-    // Pairs of (position, value) written over the builder's model.
-    model = base;
+    // Pairs of (position, value) written over one of the builder's models.
+    model = base[(how >> 1) & 1];
     for (size_t k = 1; k + 2 < size; k += 3) {
       const size_t at = (size_t{data[k]} | (size_t{data[k + 1]} << 8)) % model.size();
       model[at] = data[k + 2];

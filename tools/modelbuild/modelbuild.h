@@ -63,7 +63,12 @@ class Model {
     Vec normal;  // unit, outward
     Paint paint;
   };
-  struct Item;
+  struct Item {
+    bool split = false;
+    Face face;                      // !split
+    Vec normal{}, on{};             // split
+    std::vector<Item> front, back;  // split
+  };
 
  private:
   int point(Vec p);
@@ -73,13 +78,6 @@ class Model {
   std::vector<Vec> points_;
   std::vector<Item> items_;
   std::vector<std::pair<int, Vec>> hots_;
-};
-
-struct Model::Item {
-  bool split = false;
-  Face face;                            // !split
-  Vec normal{}, on{};                   // split
-  std::vector<Item> front, back;        // split
 };
 
 // A box model in one palette colour, the smallest useful model.
