@@ -48,7 +48,9 @@ struct Encoder {
       t.symbol = b4_code(B4_FILL, colours[0] | (uint32_t(colours[0]) << 8));
       return t;
     }
-    // A zero first colour would make its pixels transparent.
+    // Sorted, so that blocks of the same colours share a set; a zero first
+    // colour would make its pixels transparent.
+    std::sort(colours.begin(), colours.end());
     if (colours[0] == 0) std::swap(colours[0], colours[1]);
     if (colours.size() == 2) {
       uint32_t mask = 0;
