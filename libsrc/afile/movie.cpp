@@ -111,6 +111,14 @@ int read_block(Movie* m) {
   return 1;
 }
 
+// Up to count blocks; answers how the last try went (as read_block).
+int MovieReadBlocks(Movie* m, int count) {
+  int r = 0;
+  while (count-- > 0 && (r = read_block(m)) > 0) {
+  }
+  return r;
+}
+
 bool ready(const Movie* m, uint32_t e) {
   if (is_end(m, e)) return true;
   return CircBuffUsed(&m->ring) >= MovieEntryOffset(m, e + 1) - MovieEntryOffset(m, m->current);
@@ -119,7 +127,7 @@ bool ready(const Movie* m, uint32_t e) {
 // Entry e is not in the ring yet: read for it, and stop the movie when it
 // can never get there.
 void read_for(Movie* m, uint32_t e) {
-  int r = read_block(m);
+  int r = MovieReadBlocks(m, 1);
   if (r < 0 || (r == 0 && e == m->current)) movie_fail(m);
 }
 
@@ -128,7 +136,7 @@ struct Parts {
   uint32_t n[2];
 };
 
-Parts chunk_spans(const Movie* m, uint32_t e) {
+Parts MovieChunkSpans(const Movie* m, uint32_t e) {
   const size_t size = size_t(m->ring.end - m->ring.start);
   size_t at = size_t(m->ring.get - m->ring.start) + (MovieEntryOffset(m, e) - MovieEntryOffset(m, m->current));
   if (size) at %= size;
@@ -151,7 +159,7 @@ bool time_due(const Movie* m, uint32_t e, int32_t now) {
   return int64_t(now) >= int64_t(m->start_time) + int64_t(movie_entry_time(MovieEntryWord(m, e)));
 }
 
-bool chunk_due(Movie* m, uint32_t e, int32_t now) {
+bool MovieChunkDue(Movie* m, uint32_t e, int32_t now) {
   switch (movie_entry_type(MovieEntryWord(m, e))) {
     case MOVIE_CHUNK_AUDIO:
       return !m->audio_on || half_waiting(m);
@@ -228,14 +236,14 @@ void codec_setup(Movie* m, uint32_t subtype, const uint8_t* data, uint32_t size)
     Draw4x4Reset(m->block_map, m->block_map_size, nullptr, 0);  // damaged tables: no frames
 }
 
-void decode_chunk(Movie* m, uint32_t e) {
+void MovieDecodeChunk(Movie* m, uint32_t e) {
   const uint32_t word = MovieEntryWord(m, e);
   const uint32_t type = movie_entry_type(word), subtype = movie_entry_subtype(word);
   if (type == MOVIE_CHUNK_END) {
     m->chunks_remain = 0;
     return;
   }
-  const Parts parts = chunk_spans(m, e);
+  const Parts parts = MovieChunkSpans(m, e);
   if (type == MOVIE_CHUNK_AUDIO) {
     decode_audio(m, parts);
     set_word(m, e, MovieEntryWord(m, e) | MOVIE_ENTRY_PLAYED);
@@ -437,16 +445,16 @@ void MovieService(Movie* m) {
     }
     const uint32_t word = MovieEntryWord(m, e), type = movie_entry_type(word);
     if (type != MOVIE_CHUNK_END && (word & MOVIE_ENTRY_PLAYED)) continue;
-    const bool due = chunk_due(m, e, now);
+    const bool due = MovieChunkDue(m, e, now);
     if (!due || (held && (type == MOVIE_CHUNK_AUDIO || type == MOVIE_CHUNK_END))) {
       if (type == MOVIE_CHUNK_END || (!due && type == MOVIE_CHUNK_PICTURE)) {
-        read_block(m);
+        MovieReadBlocks(m, 1);
         return;
       }
       if (type == MOVIE_CHUNK_AUDIO) held = true;
       continue;
     }
-    decode_chunk(m, e);
+    MovieDecodeChunk(m, e);
     drop_played(m);
     return;
   }
@@ -456,12 +464,12 @@ void MovieDecodeNext(Movie* m) {
   if (!m || !m->playing || !m->chunks_remain) return;
   const uint32_t e = m->current;
   while (!ready(m, e)) {
-    if (read_block(m) <= 0) {
+    if (MovieReadBlocks(m, 1) <= 0) {
       movie_fail(m);
       return;
     }
   }
-  decode_chunk(m, e);
+  MovieDecodeChunk(m, e);
   drop_played(m);
 }
 
