@@ -554,6 +554,30 @@ TEST_F(MovieTest, PicturesRunAheadOfAudioWaitingForTheStream) {
   MovieClose(m);
 }
 
+TEST_F(MovieTest, SkippingAChunk) {
+  MovieWriter mw;
+  MovieWriterAdd(&mw, MOVIE_CHUNK_DATA, 0, 0, nullptr, 100);
+  MovieWriterAdd(&mw, MOVIE_CHUNK_DATA, 0, 0, nullptr, 200);
+  TempFile f(MovieWriterBuild(mw));
+  Movie* m = open(f);
+  ASSERT_NE(m, nullptr);
+  static int calls;
+  calls = 0;
+  m->data_callback = [](Movie*, const uint8_t*, uint32_t n) { calls += n == 200; };
+  MovieStart(m, nullptr);
+  EXPECT_FALSE(MovieChunkReady(m, 0));
+  MovieSkipChunk(m);  // not in the ring yet: stays
+  EXPECT_EQ(m->current, 0u);
+  MovieService(m);  // one block read
+  EXPECT_TRUE(MovieChunkReady(m, 1));
+  MovieSkipChunk(m);
+  EXPECT_EQ(m->current, 1u);
+  EXPECT_FALSE(MovieChunkReady(m, 0));  // gone from the ring
+  MovieDecodeNext(m);
+  EXPECT_EQ(calls, 1);
+  MovieClose(m);
+}
+
 TEST_F(MovieTest, SavedMoviesOpen) {
   MovieWriter mw = pictures(8, 4);
   std::vector<uint8_t> a = raw_picture(8, 4, 3);
