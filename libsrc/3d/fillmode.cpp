@@ -229,10 +229,8 @@ void g3_push_fill(int mode) {
   }
   r.mode = static_cast<uint8_t>(mode);
   const ModeOps& m = kModeOps[mode];
-  if (grd_canvas) {
-    r.fill_type = grd_canvas->gc.fill_type;
-    r.fill_parm = grd_canvas->gc.fill_parm;
-  }
+  r.fill_type = grd_canvas ? grd_canvas->gc.fill_type : FILL_NORM;
+  r.fill_parm = grd_canvas ? grd_canvas->gc.fill_parm : 0;
   for (int k = 0; k < m.count; k++) {
     r.ops[k] = opcode_table[m.op[k]];
     opcode_table[m.op[k]] = kReplacement[mode][k];
@@ -240,7 +238,7 @@ void g3_push_fill(int mode) {
   switch (mode) {
     case G3_FILL_FLAT_LIGHT:
     case G3_FILL_FLAT_OVER:
-      gr_set_fill_type(FILL_CLUT);
+      if (grd_canvas) gr_set_fill_type(FILL_CLUT);
       break;
     case G3_FILL_SHADOW_CAST:
       shad_clip = 1;
@@ -272,6 +270,7 @@ void g3_pop_fill() {
   switch (r.mode) {
     case G3_FILL_FLAT_LIGHT:
     case G3_FILL_FLAT_OVER:
+      if (!grd_canvas) break;
       gr_set_fill_type(r.fill_type);
       gr_set_fill_parm(r.fill_parm);
       break;

@@ -8,12 +8,12 @@
 #include "g3clip.h"
 #include "g3poly.h"
 #include "g3tmap.h"
+#include "rsd8.h"
 
-// The 2D library's linear tolerance and RSD8 conversion. Referenced weakly
-// so that the 3D library links into programs built without those modules;
-// absent, the tolerance is its default and an RSD8 texture is not drawn.
+// The 2D library's linear tolerance of perspective polygons. Referenced
+// weakly so that the 3D library links into programs built without the
+// perspective mappers; absent, the tolerance is its default.
 extern uint8_t flat8_per_ltol __attribute__((weak));
-int gr_rsd8_convert(grs_bitmap* rsd, grs_bitmap* flat) __attribute__((weak));
 
 namespace {
 
@@ -128,7 +128,7 @@ int draw_tmap(Kind kind, int per_slot, int n, g3s_point** points, grs_bitmap* bm
 // Polygon entries map an RSD8 texture from its unpacked copy.
 int draw_poly_entry(Kind kind, int per_slot, int n, g3s_point** points, grs_bitmap* bm) {
   if (bm && bm->type == BMT_RSD8 && bm->align == 0) {
-    if (!gr_rsd8_convert || gr_rsd8_convert(bm, &unpacked) != 0) return 0x10;
+    if (gr_rsd8_convert(bm, &unpacked) != 0) return 0x10;
     bm = &unpacked;
   }
   return draw_tmap(kind, per_slot, n, points, bm);
