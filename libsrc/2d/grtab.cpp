@@ -14,12 +14,10 @@
 #include "scale.h"
 #include "line.h"
 #include "shape.h"
-#include "lin_transp.h"
-#include "lin_tluc.h"
-#include "scale_map.h"
 #include "lin_opaque.h"
 #include "poly.h"
 #include "tmap.h"
+#include "persp.h"
 
 void gr_null(void) {}
 
@@ -216,9 +214,7 @@ constexpr grs_function_table make_flat8_function_table() {
   gri_put_rsd8_tm_ops(t);
   gri_put_flat8_poly_ops(t);
   gri_put_flat8_opaque_lin_ops(t);
-  gri_put_flat8_trans_lin_ops(t);
-  gri_put_tluc8_lin_ops(t);
-  gri_put_flat8_scale_ops(t);
+  gri_put_flat8_per_ops(t);
   return t;
 }
 
@@ -303,7 +299,8 @@ grs_line_vector *grd_uline_fill_table_list[BMT_TYPES] = {
 // The dithering variants; the switch exchanges them with the entries they
 // stand for (the drawing modules put their routines here).
 constinit grs_dither_table dtab = {gri_spoly_dither_init, gri_opaque_dither_true_lin_umap_init,
-                                    gr_null_for<grt_per_init>(), gr_null_for<grt_per_init>()};
+                                    gri_opaque_dither_per_umap_hscan_init,
+                                    gri_opaque_dither_per_umap_vscan_init};
 static_assert(GRD_FUNCTION_OPS * 1 + GRC_POLY == 86);
 static_assert(GRD_FUNCTION_OPS * BMT_FLAT8 + GRC_LIT_TRUE_LIN == 155);
 static_assert(GRD_FUNCTION_OPS * BMT_FLAT8 + GRC_LIT_PER_HSCAN == 185);

@@ -1,8 +1,9 @@
 // The perspective front end's linear side: clipping, the solid fill, and
 // the fan of true-linear triangles (or the scanline shell) that a polygon
-// with little depth change is drawn with.  Until the perspective set-up
-// and scan shells are in, every perspective polygon is drawn this way.
+// with little depth change is drawn with.  The perspective set-up and
+// scan shells are in persp.cpp.
 #include "fix.h"
+#include "persp.h"
 #include "tmap.h"
 #include "tmpalloc.h"
 
@@ -20,7 +21,7 @@ void per_umap(grs_bitmap *bm, int n, grs_poly_vertex **vpl, grs_map_request *req
     h_umap(bm, n, vpl, req);
     return;
   }
-  chain_lin(bm, n, vpl, req);
+  gri_per_umap(bm, n, vpl, req);
 }
 
 void chain_lin(grs_bitmap *bm, int n, grs_poly_vertex **vpl, grs_map_request *req) {

@@ -61,3 +61,6 @@ fix gr_scale_check_occlusion(grs_bitmap *bm, short x, short y, short w, short h)
 int gr_inv_tluc8_scale_bitmap(grs_bitmap *bm, short x, short y, short w, short h);
 fix gri_scale_check_occlusion(grs_bitmap *bm, int n, grs_poly_vertex **vpl);
 void gri_inv_tluc8_scale_umap(grs_bitmap *bm, int n, grs_poly_vertex **vpl);
+// Their loops (texture-map shell protocol).
+int gri_scale_check_occlusion_loop(grs_map_state *ms);
+int gri_inv_tluc8_scale_umap_loop(grs_map_state *ms);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "2d.h"
+#include "fix.h"
 #include "raster.h"
 #include "tmpalloc.h"
 
@@ -283,6 +285,97 @@ TEST(GrRasterPoly, FillsCoverageInsideTheCanvasOnly) {
   }
   EXPECT_EQ(std::count(mem.begin() + PAD, mem.end() - PAD, 9), W * H);
   grd_canvas = nullptr;
+}
+
+// The sun: a 4 x 4 bitmap with a zero corner, scaled to 8 x 8 at (6, 3).
+class GrSunScale : public ::testing::Test {
+ protected:
+  static constexpr int W = 24, H = 16;
+  void SetUp() override {
+    mem.assign(W * H, 50);
+    gr_init_canvas(&c, mem.data(), BMT_FLAT8, W, H);
+    gr_set_canvas(&c);
+    for (int k = 0; k < 16; k++) sun[k] = static_cast<uint8_t>(k == 0 ? 0 : 100 + k);
+    gr_init_bitmap(&bm, sun, BMT_FLAT8, BMF_TRANS, 4, 4);
+    old_list_ = grd_tluc8_list;
+    grd_tluc8_list = list.data();
+  }
+  void TearDown() override {
+    grd_tluc8_list = old_list_;
+    grd_canvas = nullptr;
+  }
+  uint8_t px(int x, int y) const { return mem[y * W + x]; }
+  // Texel under canvas pixel (x, y) of the 8 x 8 rectangle at (6, 3).
+  uint8_t texel(int x, int y) const { return sun[((y - 3) / 2) * 4 + (x - 6) / 2]; }
+
+  std::vector<uint8_t> mem;
+  grs_canvas c;
+  uint8_t sun[16];
+  grs_bitmap bm;
+  std::vector<uint8_t *> list = std::vector<uint8_t *>(256, nullptr);
+
+ private:
+  uint8_t **old_list_ = nullptr;
+};
+
+TEST_F(GrSunScale, DrawnBehindTranslucentColoursThenMeasured) {
+  // Canvas colour 60 is translucent: a texel over it becomes table[texel].
+  std::array<uint8_t, 256> table;
+  for (int k = 0; k < 256; k++) table[k] = static_cast<uint8_t>(k / 2);
+  list[60] = table.data();
+  mem[5 * W + 9] = 60;
+  EXPECT_EQ(gr_inv_tluc8_scale_bitmap(&bm, 6, 3, 8, 8), 0);
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) {
+      const bool in = x >= 6 && x < 14 && y >= 3 && y < 11;
+      int want = 50;
+      if (in && texel(x, y)) want = (x == 9 && y == 5) ? texel(x, y) / 2 : texel(x, y);
+      EXPECT_EQ(px(x, y), want) << x << "," << y;
+    }
+  // All but the one translucent pixel still shows the sun: 59 of 60.
+  EXPECT_EQ(gr_scale_check_occlusion(&bm, 6, 3, 8, 8), fix_div(59, 60));
+  mem[5 * W + 9] = texel(9, 5);
+  EXPECT_EQ(gr_scale_check_occlusion(&bm, 6, 3, 8, 8), 0x10000);
+  // Half of the non-zero texels overdrawn in another colour.
+  int covered = 0;
+  for (int y = 3; y < 11; y++)
+    for (int x = 6; x < 14; x++)
+      if (texel(x, y) && covered < 30) {
+        mem[y * W + x] = 1;
+        covered++;
+      }
+  EXPECT_EQ(gr_scale_check_occlusion(&bm, 6, 3, 8, 8), 0x8000);
+}
+
+TEST_F(GrSunScale, ClippedAndEmpty) {
+  struct Case {
+    short x, y;
+    int code;
+  } cases[] = {{-4, 3, 1}, {6, -4, 2}, {20, 3, 4}, {6, 12, 8}, {30, 3, 0x10}, {6, -9, 0x10}};
+  for (const Case &k : cases) {
+    std::fill(mem.begin(), mem.end(), 50);
+    EXPECT_EQ(gr_inv_tluc8_scale_bitmap(&bm, k.x, k.y, 8, 8), k.code) << k.x << "," << k.y;
+    int drawn = 0;
+    for (int y = 0; y < H; y++)
+      for (int x = 0; x < W; x++) {
+        const bool in = x >= k.x && x < k.x + 8 && y >= k.y && y < k.y + 8;
+        const int tx = (x - k.x) / 2, ty = (y - k.y) / 2;
+        const int want = in && sun[ty * 4 + tx] ? sun[ty * 4 + tx] : 50;
+        EXPECT_EQ(px(x, y), want) << k.x << "," << k.y << " at " << x << "," << y;
+        drawn += px(x, y) != 50;
+      }
+    if (k.code == 0x10) {
+      EXPECT_EQ(drawn, 0);
+      EXPECT_EQ(gr_scale_check_occlusion(&bm, k.x, k.y, 8, 8), 0);
+    } else {
+      EXPECT_EQ(gr_scale_check_occlusion(&bm, k.x, k.y, 8, 8), 0x10000);
+    }
+  }
+  // A bitmap of zero texels only has nothing to measure.
+  uint8_t none[16] = {};
+  grs_bitmap empty;
+  gr_init_bitmap(&empty, none, BMT_FLAT8, BMF_TRANS, 4, 4);
+  EXPECT_EQ(gr_scale_check_occlusion(&empty, 6, 3, 8, 8), 0x7FFFFFFF);
 }
 
 }  // namespace
