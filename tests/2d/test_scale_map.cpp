@@ -34,6 +34,18 @@ TEST_F(ScaleMap, SamplingByNearestLowerTexel) {
   }
 }
 
+TEST_F(ScaleMap, ClippedRequestShowsTheSameTexels) {
+  // Doubled at (-3, -5) and clipped to the canvas: the visible part is the
+  // unclipped picture's.
+  texture t(16, 16, [](int u, int v) { return 1 + u + 15 * v; });
+  EXPECT_EQ(temp_scale_map(&t.bm, -3, -5, 32, 32), 1 | 2);
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) {
+      const bool in = x < 29 && y < 27;
+      ASSERT_EQ(px(x, y), in ? t.bits[((y + 5) / 2) * 16 + (x + 3) / 2] : BG) << x << "," << y;
+    }
+}
+
 TEST_F(ScaleMap, Bodies) {
   // Texels 0 and 5 alternate; clut[0] is 100, so a clut body that looked at
   // the colour instead of the texel would write it.
