@@ -14,6 +14,9 @@
 #include "scale.h"
 #include "line.h"
 #include "shape.h"
+#include "lin_transp.h"
+#include "lin_tluc.h"
+#include "scale_map.h"
 #include "lin_opaque.h"
 #include "poly.h"
 #include "tmap.h"
@@ -215,6 +218,9 @@ constexpr grs_function_table make_flat8_function_table() {
   gri_put_flat8_poly_ops(t);
   gri_put_flat8_opaque_lin_ops(t);
   gri_put_flat8_per_ops(t);
+  gri_put_flat8_trans_lin_ops(t);
+  gri_put_tluc8_lin_ops(t);
+  gri_put_flat8_scale_ops(t);
   return t;
 }
 
