@@ -9,11 +9,7 @@
 #include "g3poly.h"
 #include "g3tmap.h"
 #include "rsd8.h"
-
-// The 2D library's linear tolerance of perspective polygons. Referenced
-// weakly so that the 3D library links into programs built without the
-// perspective mappers; absent, the tolerance is its default.
-extern uint8_t flat8_per_ltol __attribute__((weak));
+#include "tmap.h"
 
 namespace {
 
@@ -31,7 +27,7 @@ grs_poly_vertex verts[G3_CLIP_MAX_CORNERS];
 grs_poly_vertex* vlist[G3_CLIP_MAX_CORNERS];
 grs_bitmap unpacked;
 
-int linear_tolerance() { return &flat8_per_ltol ? (flat8_per_ltol & 7) : 4; }
+int linear_tolerance() { return flat8_per_ltol & 7; }
 
 uint8_t and_codes(int n, g3s_point** p) {
   uint8_t c = 0xFF;

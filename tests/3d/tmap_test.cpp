@@ -3,6 +3,7 @@
 
 #include "g3model.h"
 #include "g3tmap.h"
+#include "tmap.h"
 
 namespace {
 
@@ -68,6 +69,14 @@ TEST_F(Tmap, DepthRangeChoosesLinearOrPerspective) {
     const bool per = c.slot != 58 && c.slot != 70;
     EXPECT_EQ(drawn()[0].v[0].w, per ? fix_div(G3_TMAP_W_NUMERATOR, fx(16)) : 0);
   }
+  // A looser tolerance: a quarter of the nearest depth.
+  flat8_per_ltol = 2;
+  drawn().clear();
+  corners({{fx(-1), fx(16), fx(-1)}, {fx(1), fx(16), fx(-1)}, {0, fx(19.5), fx(1)}});
+  EXPECT_EQ(g3_draw_per_tmap(3, p, &tex), 0);
+  flat8_per_ltol = 4;
+  ASSERT_EQ(drawn().size(), 1u);
+  EXPECT_EQ(drawn()[0].slot, 58);
 }
 
 TEST_F(Tmap, VerticesCarryTexelsAndLight) {
