@@ -5,6 +5,7 @@
 #include "2d.h"
 
 void rsd8_tm_init(grs_map_state *ms, grs_poly_vertex **vpl);
+void rsd8_pm_init(grs_bitmap *bm, grs_per_setup *ps);
 
 // Rows of the normal, clut, xor and blend fills; the solid fill keeps its
 // own set-ups.  Op 21 is the polygon kind's and the true-linear set-ups
@@ -18,6 +19,8 @@ constexpr void gri_put_rsd8_tm_ops(grs_function_table &t) {
       c.floor_init[k] = rsd8_tm_init;
       c.wall_init[k] = rsd8_tm_init;
       c.sixth_init[k] = rsd8_tm_init;
+      c.per_hscan_init[k] = rsd8_pm_init;
+      c.per_vscan_init[k] = rsd8_pm_init;
     }
     c.blend_clut_lin_init = rsd8_tm_init;
   }

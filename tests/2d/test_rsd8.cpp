@@ -6,6 +6,7 @@
 
 #include "2d.h"
 #include "drawfix.h"
+#include "persp.h"
 #include "rsd8.h"
 #include "rsd8tm.h"
 #include "tmap.h"
@@ -210,6 +211,23 @@ TEST_F(GrRsd8, TextureSetUpsDispatchAgain) {
   EXPECT_EQ(ms.bm.bits, buf.data());
   EXPECT_EQ(ms.bm.row, 3);
   EXPECT_EQ(buf, (Bytes{7, 7, 7, 0, 9, 8}));
+
+  // The perspective set-ups unpack into the caller's header.
+  static grs_bitmap *seen_bm;
+  seen_bm = nullptr;
+  const grt_per_init old_per = flat8.per_vscan_init[1];
+  flat8.per_vscan_init[1] = [](grs_bitmap *bm, grs_per_setup *) { seen_bm = bm; };
+  grs_bitmap tex;
+  gr_init_bitmap(&tex, s.data(), BMT_RSD8, BMF_TRANS, 3, 2);
+  grs_per_setup ps{};
+  ps.step_a = GRD_FUNCTION_OPS * BMT_RSD8 + GRC_PER_VSCAN + 1;
+  grd_unpack_buf = buf.data();
+  grd_function_table->col[BMT_RSD8].per_vscan_init[1](&tex, &ps);
+  grd_unpack_buf = nullptr;
+  flat8.per_vscan_init[1] = old_per;
+  EXPECT_EQ(seen_bm, &tex);
+  EXPECT_EQ(tex.bits, buf.data());
+  EXPECT_EQ(ps.step_a, GRD_FUNCTION_OPS * BMT_FLAT8 + GRC_PER_VSCAN + 1);
 }
 
 }  // namespace
