@@ -212,7 +212,9 @@ TEST_F(Coverage, ClippedEntriesStayInsideTheClip) {
       draw(e, p);
       for (int y = 0; y < H; y++)
         for (int x = 0; x < W; x++)
-          if (x < 5 || x >= 50 || y < 4 || y >= 40) ASSERT_EQ(px(x, y), BG) << trial;
+          if (x < 5 || x >= 50 || y < 4 || y >= 40) {
+            ASSERT_EQ(px(x, y), BG) << trial;
+          }
     }
   }
   EXPECT_TRUE(frame_intact());

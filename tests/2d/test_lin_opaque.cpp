@@ -69,14 +69,18 @@ TEST_F(TrueLin, ClutMember) {
   clear();
   temp_clut_lin_umap(&tex.bm, p.n(), p.list(), swap);
   for (size_t k = 0; k < plain.size(); k++)
-    if (plain[k] != BG) ASSERT_EQ(pixels()[k], plain[k] ^ 0x80);
+    if (plain[k] != BG) {
+      ASSERT_EQ(pixels()[k], plain[k] ^ 0x80);
+    }
   // Under the clut fill type every linear entry goes through the fill clut.
   clear();
   gr_set_fill_type(FILL_CLUT);
   gr_set_fill_parm(swap);
   temp_lin_umap(&tex.bm, p.n(), p.list());
   for (size_t k = 0; k < plain.size(); k++)
-    if (plain[k] != BG) ASSERT_EQ(pixels()[k], plain[k] ^ 0x80);
+    if (plain[k] != BG) {
+      ASSERT_EQ(pixels()[k], plain[k] ^ 0x80);
+    }
 }
 
 TEST_F(TrueLin, LitRowsAcrossASpan) {

@@ -210,7 +210,9 @@ TEST_F(Clip, CrossingCarriesFieldsFromTheGreaterX) {
   EXPECT_TRUE(found);
   ASSERT_EQ(clip(p, 6), 4);
   for (int j = 0; j < 4; j++)
-    if (out_[j]->x == fx(10)) EXPECT_EQ(out_[j]->i, fx(2));
+    if (out_[j]->x == fx(10)) {
+      EXPECT_EQ(out_[j]->i, fx(2));
+    }
 }
 
 TEST(FixMulDiv, ProductQuotientAndGuard) {
