@@ -455,6 +455,69 @@ TEST_F(Interp, AircraftDrawsItsPartsInPlaneOrder) {
   EXPECT_NE(wing_first[0], wing_first[1]);
 }
 
+// Through the 2D library's own fillers and mappers: a textured box and a
+// coloured one beside it stay inside their projections and show only
+// their texture's or their colour's pixels.
+TEST_F(Interp, BuilderModelsDrawThroughThe2DLibrary) {
+  ASSERT_EQ(gri_init(), 0);
+  grs_function_table* saved = grd_function_table_list[BMT_FLAT8];
+  grd_function_table_list[BMT_FLAT8] = &pelor_aligned_flat8_function_table;
+  gr_set_canvas(&canvas);  // the real tables, not the recorders
+  static uint8_t texels[32 * 32];
+  for (int k = 0; k < 32 * 32; k++) texels[k] = static_cast<uint8_t>(100 + ((k / 32 / 8 + k % 32 / 8) & 1) * 50);
+  grs_bitmap tex;
+  gr_init_bitmap(&tex, texels, BMT_FLAT8, 0, 32, 32);
+  tex.wlog = tex.hlog = 5;
+  vtext_tab[4] = &tex;
+  modelbuild::Model textured, plain;
+  textured.box({0, 0, 0}, {1, 1, 1}, Paint::texture(4, 2, 2));
+  plain.box({0, 0, 0}, {1, 1, 1}, Paint::color(30));
+  const auto mt = textured.build(), mp = plain.build();
+  ASSERT_EQ(g3_check_model(mt.data(), mt.size()), 0);
+  ASSERT_EQ(g3_check_model(mp.data(), mp.size()), 0);
+  look_from(8);
+  struct Placed {
+    const std::vector<uint8_t>* m;
+    double x;
+    double lo_x, hi_x, lo_y, hi_y;
+  } placed[2] = {{&mt, -1.6, 1e9, -1e9, 1e9, -1e9}, {&mp, 1.6, 1e9, -1e9, 1e9, -1e9}};
+  for (Placed& p : placed) {
+    const g3s_vector pos = {fx(p.x), 0, 0};
+    const g3s_angles angles = {0x0A00, 0, 0x1400};
+    g3_start_object_angles(&pos, &angles, G3_ORDER_XYZ);
+    for (int k = 0; k < 8; k++) {
+      const g3s_vector v = {k & 1 ? F1 : -F1, k & 2 ? F1 : -F1, k & 4 ? F1 : -F1};
+      g3s_point* q = g3_transform_point(&v);
+      ASSERT_TRUE(q && g3_project_point(q));
+      p.lo_x = std::min(p.lo_x, q->sx / 65536.0), p.hi_x = std::max(p.hi_x, q->sx / 65536.0);
+      p.lo_y = std::min(p.lo_y, q->sy / 65536.0), p.hi_y = std::max(p.hi_y, q->sy / 65536.0);
+      g3_free_point(q);
+    }
+    g3_interpret_object(p.m->data(), nullptr);
+    g3_end_object();
+  }
+  int textured_pixels = 0, plain_pixels = 0, stray = 0;
+  for (int y = 0; y < kH; y++)
+    for (int x = 0; x < kW; x++) {
+      const int c = pixels()[y * kW + x];
+      if (!c) continue;
+      auto in = [&](const Placed& p) { return x + 1 >= p.lo_x && x <= p.hi_x && y + 1 >= p.lo_y && y <= p.hi_y; };
+      if ((c == 100 || c == 150) && in(placed[0]))
+        textured_pixels++;
+      else if (c == 30 && in(placed[1]))
+        plain_pixels++;
+      else
+        stray++;
+    }
+  EXPECT_GT(textured_pixels, 200);
+  EXPECT_GT(plain_pixels, 200);
+  EXPECT_EQ(stray, 0);
+  std::vector<uint8_t> pal(768);
+  for (int k = 0; k < 256; k++) pal[3 * k] = pal[3 * k + 1] = pal[3 * k + 2] = static_cast<uint8_t>(k);
+  EXPECT_TRUE(write_canvas_png("interp-boxes-2d", &canvas, pal.data()));
+  grd_function_table_list[BMT_FLAT8] = saved;
+}
+
 // Damaged models are refused at load time with a reason.
 TEST_F(Interp, DamagedModelsAreRefused) {
   modelbuild::Model b;
