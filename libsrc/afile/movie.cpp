@@ -7,7 +7,6 @@
 
 #include "draw4x4.h"
 #include "memall.h"
-#include "resint.h"
 #include "snd.h"
 #include "timer.h"
 
@@ -403,9 +402,9 @@ Movie* MovieOpenRes(Id id, uint8_t* buffer, uint32_t buffer_size, uint32_t block
   const ResDesc& d = *RESDESC(id);
   // Read in place, so only a body stored whole will do.
   if (d.offset < 2 || (ResFlags(id) & (RDF_LZW | RDF_COMPOUND))) return nullptr;
-  ResFileSlot* slot = ResSlotOf(id);
-  if (!slot) return nullptr;
-  return open_at(slot->fd, d.offset, uint64_t(d.offset) + d.size, buffer, buffer_size, block_size);
+  int fd = ResFileHandle(id);
+  if (fd < 0) return nullptr;
+  return open_at(fd, d.offset, uint64_t(d.offset) + d.size, buffer, buffer_size, block_size);
 }
 
 void MovieStart(Movie* m, grs_canvas* canvas) {

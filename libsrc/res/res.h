@@ -87,6 +87,10 @@ ResFileNum ResOpenResFile(const char* name, int mode, bool keepEditInfo = false)
 // 0, or -1 when the directory or header could not be written back.
 int ResCloseResFile(ResFileNum num);
 ResFileNum ResFreeFileSlot();
+// The open descriptor of the file a resource is stored in, for readers that
+// stream a stored body themselves (with positioned reads); -1 when the id is
+// not stored in an open file.
+int ResFileHandle(Id id);
 
 typedef void (*ResFolderHookFunc)(long size, Id id);
 void ResSetFolderHook(const char* folder, ResFolderHookFunc func);

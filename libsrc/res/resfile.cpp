@@ -201,6 +201,11 @@ ResFileSlot* ResSlotOf(Id id) {
   return &resFile[d.filenum];
 }
 
+int ResFileHandle(Id id) {
+  const ResFileSlot* slot = ResSlotOf(id);
+  return slot ? slot->fd : -1;
+}
+
 void ResStartup() {
   if (resStarted) return;
   static bool registered = false;
