@@ -545,6 +545,30 @@ TEST_F(PerTest, LitPolygonLevelsAcrossChunks) {
   }
 }
 
+TEST_F(PerTest, DitherSwitchTakesTheCheckerboardInits) {
+  // Switched on, the lit entries draw light rows L + 64 on odd pixels
+  // (x + y), in both scan directions; switched back, plain rows.
+  for (int d = 0; d < 2; d++)
+    for (Poly poly : {perspective_polygons()[0], perspective_polygons()[1]}) {
+      for (int k = 0; k < poly.n(); k++) poly.v[k].i = F(3 + k % 2 * 2);  // 3.0 .. 5.0
+      clear();
+      if (d) gr_enable_dither();
+      temp_lit_per_umap(&texture, poly.n(), poly.list());
+      if (d) gr_disable_dither();
+      int drawn = 0;
+      for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) {
+          const uint8_t p = px(x, y);
+          if (p == BG) continue;
+          drawn++;
+          EXPECT_EQ(p >= 64, d && ((x + y) & 1)) << d << " at " << x << "," << y;
+          EXPECT_GE(p & 63, 3) << d << " at " << x << "," << y;
+          EXPECT_LE(p & 63, 5) << d << " at " << x << "," << y;
+        }
+      EXPECT_GT(drawn, 1000);
+    }
+}
+
 TEST_F(PerTest, ClippedPolygonsStayInsideTheCanvas) {
   // Polygons hanging over every edge, through the clipper: the guard
   // bytes around the canvas stay as they were (checked in TearDown).
@@ -562,6 +586,83 @@ TEST_F(PerTest, ClippedPolygonsStayInsideTheCanvas) {
           q.y -= F(dy);
         }
       }
+}
+
+TEST(GrPerChunks, WidePolygonInSeveralChunks) {
+  // Constant-depth lines of slope 0.99 across a 1700-pixel-wide strip:
+  // nearly every column opens a run, more than one 32 KB chunk holds.
+  // Every pixel is still written once, and the side walkers' light levels
+  // run on across a chunk's end.
+  constexpr int W = 1700, H = 48;
+  std::vector<uint8_t> mem(W * H, 0);
+  grs_canvas c;
+  grs_function_table *saved = grd_function_table_list[BMT_FLAT8];
+  grs_screen *saved_screen = grd_screen;
+  grd_function_table_list[BMT_FLAT8] = &pelor_aligned_flat8_function_table;
+  gr_init_canvas(&c, mem.data(), BMT_FLAT8, W, H);
+  gr_set_canvas(&c);
+  std::vector<uint8_t> ltab(GRD_PER_LTAB_ROWS * 256);
+  for (size_t k = 0; k < ltab.size(); k++) ltab[k] = static_cast<uint8_t>(k / 256);
+  grs_screen screen;
+  std::memset(static_cast<void *>(&screen), 0, sizeof screen);
+  screen.ltab = ltab.data();
+  grd_screen = &screen;
+  std::vector<uint8_t> ones(64 * 64, 1);
+  grs_bitmap tl, flat;
+  gr_init_bitmap(&tl, ones.data(), BMT_TLUC8, BMF_TRANS, 64, 64);
+  gr_init_bitmap(&flat, ones.data(), BMT_FLAT8, 0, 64, 64);
+  std::array<uint8_t, 256> inc;
+  for (int k = 0; k < 256; k++) inc[k] = static_cast<uint8_t>(k + 1);
+  std::vector<uint8_t *> list(256, nullptr);
+  list[1] = inc.data();
+  uint8_t **old_list = grd_tluc8_list;
+  grd_tluc8_list = list.data();
+
+  auto w = [](double x, double y) { return 0.2 + 0.8 * (y - 0.99 * x + 1683) / 1727; };
+  Poly strip{{0, 4, 0, 0, w(0, 4), 0},
+             {1699, 4, 63, 0, w(1699, 4), 100},
+             {1699, 44, 63, 63, w(1699, 44), 100},
+             {0, 44, 0, 63, w(0, 44), 0}};
+  grs_per_setup ps{};
+  ASSERT_EQ(gri_per_umap_setup(strip.n(), strip.list(), &ps), GRP_ROWS);
+  EXPECT_GT(ps.slope, F(0.95));
+  EXPECT_LT(ps.slope, F(1.0));
+  Poly flipped = strip;
+  gri_flip_vertex_list(flipped.n(), flipped.list());
+  int32_t *r = gr_rasterize(flipped.list(), flipped.n());
+  ASSERT_NE(r, nullptr);
+  std::set<std::pair<int, int>> want;
+  for (int i = r[0]; i < r[1]; i++)
+    for (int y = r[2 + 2 * (i - r[0])]; y < r[3 + 2 * (i - r[0])]; y++) want.insert({i, y});
+  gr_skew_raster(r, ps.slope);
+  int32_t *rest = r;
+  int chunks = 0;
+  while (rest) {
+    int32_t *chunk = gr_flip_raster(&rest);
+    ASSERT_NE(chunk, nullptr);
+    chunks++;
+    TempFree(chunk);
+  }
+  TempFree(r);
+  EXPECT_GE(chunks, 2);
+
+  grs_map_request req{GRC_PER_HSCAN, 0, nullptr};
+  per_umap(&tl, strip.n(), strip.list(), &req);
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++)
+      ASSERT_EQ(mem[y * W + x], want.count({x, y}) ? 1 : 0) << x << "," << y;
+
+  std::fill(mem.begin(), mem.end(), 255);
+  temp_lit_per_umap(&flat, strip.n(), strip.list());
+  // Lines start on the top side: its pixels carry the side's level in
+  // every chunk.  (A line that two chunks share starts its level again in
+  // the second, so inside the strip the level is only bounded.)
+  for (int x = 0; x < W - 1; x++) ASSERT_NEAR(mem[4 * W + x], 100.0 * x / 1699, 1.5) << x;
+  for (auto [x, y] : want) ASSERT_LE(mem[y * W + x], 100) << x << "," << y;
+  grd_tluc8_list = old_list;
+  grd_screen = saved_screen;
+  grd_function_table_list[BMT_FLAT8] = saved;
+  grd_canvas = nullptr;
 }
 
 TEST_F(PerTest, MagnifiedSmallTextureArea) {
