@@ -4,6 +4,7 @@
 // scan shells are in persp.cpp.
 #include "fix.h"
 #include "persp.h"
+#include "raster.h"
 #include "tmap.h"
 #include "tmpalloc.h"
 
@@ -18,7 +19,9 @@ int per_map(grs_bitmap *bm, int n, grs_poly_vertex **vpl, grs_map_request *req) 
 void per_umap(grs_bitmap *bm, int n, grs_poly_vertex **vpl, grs_map_request *req) {
   if (!bm || !grd_canvas) return;
   if (grd_canvas->gc.fill_type == FILL_SOLID && !(bm->flags & BMF_TRANS)) {
-    h_umap(bm, n, vpl, req);
+    // The polygon in the fill colour; the solid row's perspective slots
+    // hold scan set-ups, which the polygon shell cannot take.
+    raster_poly(static_cast<uint8_t>(grd_canvas->gc.fill_parm), n, vpl);
     return;
   }
   gri_per_umap(bm, n, vpl, req);

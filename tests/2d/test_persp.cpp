@@ -12,6 +12,7 @@
 
 #include "2d.h"
 #include "persp.h"
+#include "poly.h"
 #include "raster.h"
 #include "scale.h"
 #include "test_png.h"
@@ -465,6 +466,64 @@ TEST_F(PerTest, PerspectiveCoverageIsTheRasterisersOnce) {
   grd_tluc8_list = old_list;
 }
 
+TEST_F(PerTest, RandomPolygonsCoverageAgainstTheFill) {
+  // Random convex polygons with random depths: the rasteriser covers what
+  // the flat fill covers; the perspective path writes each pixel of the
+  // rasteriser's coverage (transposed for rows) exactly once.
+  std::vector<uint8_t> ones(64 * 64, 1);
+  grs_bitmap tl;
+  gr_init_bitmap(&tl, ones.data(), BMT_TLUC8, BMF_TRANS, 64, 64);
+  std::array<uint8_t, 256> inc;
+  for (int k = 0; k < 256; k++) inc[k] = static_cast<uint8_t>(k + 1);
+  std::vector<uint8_t *> list(256, nullptr);
+  list[1] = inc.data();
+  uint8_t **old_list = grd_tluc8_list;
+  grd_tluc8_list = list.data();
+  uint32_t seed = 7;
+  auto rnd = [&](int m) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 10) % static_cast<uint32_t>(m));
+  };
+  int perspective = 0;
+  for (int trial = 0; trial < 200; trial++) {
+    // Corners on a circle around a random centre, clockwise on the screen.
+    const double cx = 30 + rnd(36), cy = 25 + rnd(22), r = 12 + rnd(14);
+    const int n = 3 + rnd(6);
+    std::vector<double> ang;
+    for (int k = 0; k < n; k++) ang.push_back(rnd(3600) / 3600.0 * 6.2831853);
+    std::sort(ang.begin(), ang.end());
+    Poly poly{};
+    for (int k = 0; k < n; k++) {
+      const double x = std::round((cx + r * std::cos(ang[k])) * 16) / 16;
+      const double y = std::round((cy + r * std::sin(ang[k])) * 16) / 16;
+      poly.v.push_back({F(x), F(y), F(rnd(64)), F(rnd(64)), F(0.1 + rnd(100) / 100.0), 0});
+    }
+    for (auto &q : poly.v) poly.p.push_back(&q);
+    clear();
+    temp_upoly(7, poly.n(), poly.list());
+    const std::set<std::pair<int, int>> rows_cov = coverage(poly, false);
+    for (int y = 0; y < H; y++)
+      for (int x = 0; x < W; x++)
+        ASSERT_EQ(px(x, y) == 7, rows_cov.count({x, y}) == 1) << trial << " at " << x << "," << y;
+    grs_per_setup ps{};
+    const int code = gri_per_umap_setup(poly.n(), poly.list(), &ps);
+    if (code != GRP_ROWS && code != GRP_COLUMNS) continue;
+    const bool in_range = code == GRP_ROWS ? ps.slope >= -0x10000 && ps.slope <= 0x10000
+                                           : ps.slope >= -0x10000 && ps.slope < 0x10000;
+    clear();
+    grs_map_request req{GRC_PER_HSCAN, 0, nullptr};
+    per_umap(&tl, poly.n(), poly.list(), &req);
+    if (!in_range) continue;
+    perspective++;
+    const std::set<std::pair<int, int>> want = code == GRP_ROWS ? coverage(poly, true) : rows_cov;
+    for (int y = 0; y < H; y++)
+      for (int x = 0; x < W; x++)
+        ASSERT_EQ(px(x, y), want.count({x, y}) ? 1 : 0) << trial << " at " << x << "," << y;
+  }
+  EXPECT_GT(perspective, 50);
+  grd_tluc8_list = old_list;
+}
+
 TEST_F(PerTest, TexelsFollowThePerspective) {
   // A floor 1 under the eye from depth 1 to 4 and 2 wide, seen through a
   // 40-pixel focal length from (48, -10): a pixel (x, y) looks at depth
@@ -501,6 +560,56 @@ TEST_F(PerTest, TexelsFollowThePerspective) {
       checked++;
     }
   EXPECT_GT(checked, 1500);
+}
+
+TEST_F(PerTest, FillTypes) {
+  // Solid fill: an opaque texture gives the polygon in the fill colour, a
+  // transparent one the fill colour where texels are not 0; clut fill: the
+  // fill's clut over the texels.
+  Poly poly = perspective_polygons()[0];
+  const std::set<std::pair<int, int>> cov = coverage(poly, true), fill = coverage(poly, false);
+  std::vector<uint8_t> holes = tex;
+  for (size_t k = 0; k < holes.size(); k += 2) holes[k] = 0;
+  grs_bitmap hb;
+  gr_init_bitmap(&hb, holes.data(), BMT_FLAT8, BMF_TRANS, 64, 64);
+  std::array<uint8_t, 256> cl;
+  cl.fill(0x44);
+  struct Case {
+    const char *name;
+    int fill;
+    grs_bitmap *bm;
+    uint8_t colour;
+  } cases[] = {{"solid, opaque", FILL_SOLID, &texture, 0x33},
+               {"solid, transparent", FILL_SOLID, &hb, 0x33},
+               {"clut", FILL_CLUT, &texture, 0x44}};
+  for (const Case &k : cases) {
+    clear();
+    gr_set_fill_type(k.fill);
+    if (k.fill == FILL_SOLID)
+      gr_set_fill_parm(0x1233);
+    else
+      gr_set_fill_parm(cl.data());
+    temp_per_umap(k.bm, poly.n(), poly.list());
+    const std::set<std::pair<int, int>> &want = k.bm == &texture && k.fill == FILL_SOLID ? fill : cov;
+    int n = 0;
+    for (int y = 0; y < H; y++)
+      for (int x = 0; x < W; x++) {
+        const uint8_t p = px(x, y);
+        if (!want.count({x, y})) {
+          EXPECT_EQ(p, BG) << k.name << " at " << x << "," << y;
+        } else if (k.bm == &texture) {
+          EXPECT_EQ(p, k.colour) << k.name << " at " << x << "," << y;
+        } else {
+          EXPECT_TRUE(p == k.colour || p == BG) << k.name << " at " << x << "," << y;
+          n += p == k.colour;
+        }
+      }
+    if (k.bm == &hb) {
+      EXPECT_GT(n, static_cast<int>(want.size()) / 4) << k.name;
+      EXPECT_LT(n, static_cast<int>(want.size()) * 3 / 4) << k.name;
+    }
+  }
+  gr_set_fill_type(FILL_NORM);
 }
 
 TEST_F(PerTest, EntriesThatDrawNothing) {
