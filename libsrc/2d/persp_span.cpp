@@ -19,8 +19,9 @@ uint32_t index_of(const grs_per_loop &k, fix u, fix v) {
 template <int F>
 void per_loop(grs_per_setup *ps) {
   const grs_per_loop &k = ps->k;
+  // The offset is tested after each step: a run across the whole canvas
+  // row can start at the very address of the pixel after it.
   int32_t o = ps->count;
-  if (o == 0) return;
   constexpr bool lit = F == LIT || F == DITHER;
   // The lit scan makes both kinds' texel steps equal; only kind a is read.
   const fix du_b = lit ? ps->du_a : ps->du_b, dv_b = lit ? ps->dv_a : ps->dv_b;

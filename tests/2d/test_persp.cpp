@@ -304,6 +304,18 @@ TEST_F(PerTest, LoopStepKindsFollowTheSlope) {
   for (int k = 0; k < 4; k++) EXPECT_EQ(px(col[k].first, col[k].second), texel(1, v[k])) << k;
 }
 
+TEST_F(PerTest, RunAcrossTheWholeRowEndingOneRowUp) {
+  // 96 pixels from (0, 10) at slope -0.01: one step up and right, then
+  // right along row 9; the pixel after the run, (96, 9), has the address
+  // of the first one, so the loop may only stop after a step.
+  grs_per_setup ps =
+      run(gri_opaque_per_umap_hscan_init, &texture, F(-0.01), 0, 10, W, F(1), F(1), 0, 0);
+  EXPECT_EQ(ps.count, 0);
+  EXPECT_EQ(px(0, 10), texel(1, 1));
+  for (int x = 1; x < W; x++) EXPECT_EQ(px(x, 9), texel(1, 1)) << x;
+  EXPECT_EQ(std::count(mem.begin() + PAD, mem.end() - PAD, texel(1, 1)), W);
+}
+
 TEST_F(PerTest, LoopMembersWrite) {
   std::array<uint8_t, 256> clut;
   for (int k = 0; k < 256; k++) clut[k] = static_cast<uint8_t>(255 - k);
@@ -628,6 +640,27 @@ TEST_F(PerTest, EntriesThatDrawNothing) {
     grs_map_request req{static_cast<uint16_t>(k.op), 0, nullptr};
     per_umap(&bm, poly.n(), poly.list(), &req);
     EXPECT_EQ(std::count(mem.begin() + PAD, mem.end() - PAD, BG), W * H) << k.name;
+  }
+}
+
+TEST_F(PerTest, LitShellsTakeUpTo100Corners) {
+  // The 3D library hands over up to 100 corners; the lit shells keep one
+  // value per corner and draw nothing for more.
+  for (int n : {100, 101}) {
+    Poly poly{};
+    for (int k = 0; k < n; k++) {
+      const double a = 6.2831853 * k / n, x = 48 + 30 * std::cos(a), y = 36 + 30 * std::sin(a);
+      poly.v.push_back({F(x), F(y), F(x / 2), F(y / 2), F(0.2 + y / 80), F(3 + k % 2 * 8)});
+    }
+    for (auto &q : poly.v) poly.p.push_back(&q);
+    clear();
+    temp_lit_per_umap(&texture, poly.n(), poly.list());
+    const long drawn = W * H - std::count(mem.begin() + PAD, mem.end() - PAD, BG);
+    if (n <= GRD_Y_PRIME) {
+      EXPECT_GT(drawn, 2000) << n;
+    } else {
+      EXPECT_EQ(drawn, 0) << n;
+    }
   }
 }
 
