@@ -870,7 +870,10 @@ TEST(GrPerPicture, FloorRecedingToTheHorizon) {
   for (auto &q : floor.v) q.w <<= 8;  // w well inside 16.16
   grs_map_request req{GRC_PER_HSCAN, 0, nullptr};
   per_map(&bm, floor.n(), floor.list(), &req);
-  ASSERT_TRUE(write_canvas_png("2d_persp_floor", &c));
+  // A grey ramp, so the two checker colours show in the picture.
+  std::vector<uint8_t> pal(768);
+  for (int i = 0; i < 256; i++) pal[3 * i] = pal[3 * i + 1] = pal[3 * i + 2] = uint8_t(i < 16 ? i * 17 : 255);
+  ASSERT_TRUE(write_canvas_png("2d_persp_floor", &c, pal.data()));
   // Colour changes along a row: few near the viewer, many near the horizon.
   auto changes = [&](int y) {
     int n = 0;
