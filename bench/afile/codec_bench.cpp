@@ -10,6 +10,7 @@
 #include "2d.h"
 #include "draw4x4.h"
 #include "moviewrite.h"
+#include "qzbytes.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void BM_Draw4x4(benchmark::State& state) {
   static std::vector<uint8_t> tables;
   if (e.frames.empty()) {
     if (!Enc4x4Encode(pictures(w, h), w, h, &e)) abort();
-    uint32_t size = uint32_t(e.tables[0] | (e.tables[1] << 8) | (e.tables[2] << 16) | (e.tables[3] << 24));
+    uint32_t size = GetLE32(e.tables.data());
     tables.resize(size);
     HuffExpandFlashTables(tables.data(), size, e.tables.data() + 4, uint32_t(e.tables.size() - 4), 3);
   }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "blit.h"
+#include "qzbytes.h"
 
 namespace {
 
@@ -11,12 +12,6 @@ inline uint8_t *canvas16_at(short x, short y) {
   return c.bits + static_cast<ptrdiff_t>(y) * c.row + 2 * x;
 }
 
-inline void put16(uint8_t *p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-inline uint16_t get16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 }  // namespace
 
@@ -32,7 +27,7 @@ int flat16_flat16_ubitmap(grs_bitmap *bm, short x, short y) {
       continue;
     }
     for (int i = 0; i < bm->w; i++)
-      if (get16(s + 2 * i) & 0x8000) put16(d + 2 * i, get16(s + 2 * i));
+      if (GetLE16(s + 2 * i) & 0x8000) PutLE16(d + 2 * i, GetLE16(s + 2 * i));
   }
   return 0;
 }
@@ -60,7 +55,7 @@ int flat16_flat8_ubitmap(grs_bitmap *bm, short x, short y) {
       continue;
     }
     for (int i = 0; i < bm->w; i++)
-      if (!trans || s[i]) put16(d + 2 * i, pal[s[i]]);
+      if (!trans || s[i]) PutLE16(d + 2 * i, pal[s[i]]);
   }
   return 0;
 }
@@ -77,9 +72,9 @@ int flat16_mono_ubitmap(grs_bitmap *bm, short x, short y) {
     for (int i = 0; i < bm->w; i++) {
       const int bit = bm->align + i;
       if (s[bit >> 3] & bitmask[bit & 7])
-        put16(d + 2 * i, fc);
+        PutLE16(d + 2 * i, fc);
       else if (!trans)
-        put16(d + 2 * i, bc);
+        PutLE16(d + 2 * i, bc);
     }
   }
   return 0;
@@ -87,5 +82,5 @@ int flat16_mono_ubitmap(grs_bitmap *bm, short x, short y) {
 
 void gr_memset16(void *dst, uint16_t value, int n) {
   uint8_t *d = static_cast<uint8_t *>(dst);
-  for (int i = 0; i < n; i++) put16(d + 2 * i, value);
+  for (int i = 0; i < n; i++) PutLE16(d + 2 * i, value);
 }

@@ -3,16 +3,11 @@
 
 #include <cstring>
 
+#include "qzbytes.h"
+
 namespace {
 
 inline const uint8_t *raw(const grs_font *f) { return reinterpret_cast<const uint8_t *>(f); }
-inline uint16_t u16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-inline int16_t i16(const uint8_t *p) { return static_cast<int16_t>(u16(p)); }
-inline int32_t i32(const uint8_t *p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 |
-                              static_cast<uint32_t>(p[3]) << 24);
-}
 
 uint8_t log2_of(int v) {
   uint8_t n = 0;
@@ -33,15 +28,15 @@ struct font_view {
 
   explicit font_view(const grs_font *f)
       : base(raw(f)),
-        colour(u16(base) == GRD_COLOR_FONT_ID),
-        first(i16(base + 36)),
-        last(i16(base + 38)),
-        strip(i32(base + 76)),
-        row(u16(base + 80)),
-        height(i16(base + 82)) {}
+        colour(GetLE16(base) == GRD_COLOR_FONT_ID),
+        first(GetLE16s(base + 36)),
+        last(GetLE16s(base + 38)),
+        strip(GetLE32s(base + 76)),
+        row(GetLE16(base + 80)),
+        height(GetLE16s(base + 82)) {}
 
   bool has(int c) const { return c >= first && c <= last; }
-  int column(int c) const { return u16(base + GRD_FONT_HEADER + 2 * (c - first)); }
+  int column(int c) const { return GetLE16(base + GRD_FONT_HEADER + 2 * (c - first)); }
   // 0 for characters outside the font and the code that wrapping leaves.
   int width(int c) const { return c != 2 && has(c) ? column(c + 1) - column(c) : 0; }
 
@@ -99,19 +94,19 @@ short widest(const grs_font *f, const char *s, int n) {
 bool gr_font_valid(const void *data, size_t size) {
   if (!data || size < GRD_FONT_HEADER) return false;
   const uint8_t *p = static_cast<const uint8_t *>(data);
-  const int first = i16(p + 36), last = i16(p + 38);
-  const int32_t strip = i32(p + 76);
-  const int row = u16(p + 80), height = i16(p + 82);
+  const int first = GetLE16s(p + 36), last = GetLE16s(p + 38);
+  const int32_t strip = GetLE32s(p + 76);
+  const int row = GetLE16(p + 80), height = GetLE16s(p + 82);
   if (last < first - 1 || height < 0 || strip < 0) return false;
   const size_t entries = static_cast<size_t>(last - first + 2);
   if (GRD_FONT_HEADER + 2 * entries > size) return false;
   int prev = 0;
   for (size_t i = 0; i < entries; i++) {
-    const int col = u16(p + GRD_FONT_HEADER + 2 * i);
+    const int col = GetLE16(p + GRD_FONT_HEADER + 2 * i);
     if (i && col < prev) return false;
     prev = col;
   }
-  const bool colour = u16(p) == GRD_COLOR_FONT_ID;
+  const bool colour = GetLE16(p) == GRD_COLOR_FONT_ID;
   const int64_t columns = colour ? row : static_cast<int64_t>(row) * 8;
   if (prev > columns) return false;
   return static_cast<uint64_t>(strip) + static_cast<uint64_t>(row) * height <= size;

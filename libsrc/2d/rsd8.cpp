@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pixel.h"
+#include "qzbytes.h"
 
 uint8_t *grd_unpack_buf = nullptr;
 
@@ -38,7 +39,7 @@ class reader {
     } else if (op == 128) {
       uint8_t b[2];
       if (!take(2, b)) return c;
-      const uint32_t w = static_cast<uint32_t>(b[0] | b[1] << 8);
+      const uint32_t w = static_cast<uint32_t>(GetLE16(b));
       if (w == 0) return c;
       if (w < 0x8000) {
         c = {CODE_SKIP, static_cast<int32_t>(w), 0, nullptr};

@@ -2,22 +2,11 @@
 #include <cstring>
 
 #include "2d.h"
+#include "qzbytes.h"
 
 namespace {
 
 constexpr size_t kHeader = 6;
-
-uint32_t get32(const uint8_t *p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-void put32(uint8_t *p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
 
 }  // namespace
 
@@ -34,7 +23,7 @@ int gr_dump_tluc8_table(uint8_t *block, int lit_count, size_t capacity) {
   if (s > 0 && !grd_tluc8_table_base) return 0;
   const size_t length = gr_tluc8_dump_size(lit_count);
   if (length > capacity || length > INT32_MAX) return 0;
-  put32(block, static_cast<uint32_t>(length));
+  PutLE32(block, static_cast<uint32_t>(length));
   block[4] = static_cast<uint8_t>(lit_count);
   block[5] = static_cast<uint8_t>(s);
   uint8_t *p = block + kHeader;
@@ -58,7 +47,7 @@ int gr_dump_tluc8_table(uint8_t *block, int lit_count, size_t capacity) {
 
 int gr_read_tluc8_table(uint8_t *block, size_t size) {
   if (!block || size < kHeader) return -1;
-  const size_t length = get32(block);
+  const size_t length = GetLE32(block);
   const size_t lit = block[4], s = block[5];
   const size_t record = 257 + 256 * lit;
   const size_t tables_end = kHeader + 256 * s;

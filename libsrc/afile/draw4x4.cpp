@@ -4,13 +4,12 @@
 #include <vector>
 
 #include "2d.h"
+#include "qzbytes.h"
 
 Draw4x4State draw4x4_state = {};
 
 namespace {
 
-inline uint32_t le16(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
-inline uint32_t le32(const uint8_t* p) { return le16(p) | (le16(p + 2) << 16); }
 
 inline uint32_t table_entry(uint32_t i) {
   const uint8_t* t = draw4x4_state.tables + 3 * size_t(i);
@@ -45,10 +44,10 @@ constexpr int kStreamBytes[8] = {0, 2, 4, 6, 8, 0, 0, 0};
 inline int set_index(uint32_t kind, const uint8_t* q, int i, int j) {
   switch (kind) {
     case B4_SET4:
-      return int((le32(q) >> (2 * (4 * i + j))) & 3);
+      return int((GetLE32(q) >> (2 * (4 * i + j))) & 3);
     case B4_SET8: {
-      if (i < 2) return int((le32(q) >> (12 * i + 3 * j)) & 7);
-      uint32_t w = (le32(q) >> 24) | (le16(q + 4) << 8);
+      if (i < 2) return int((GetLE32(q) >> (12 * i + 3 * j)) & 7);
+      uint32_t w = (GetLE32(q) >> 24) | (uint32_t(GetLE16(q + 4)) << 8);
       return int((w >> (12 * (i - 2) + 3 * j)) & 7);
     }
     default: {
@@ -78,7 +77,7 @@ inline void render_block(uint32_t code, P* dest, int stride, const uint8_t* q, C
       break;
     }
     case B4_TWO: {
-      const uint32_t mask = le16(q), c0 = v & 0xFF, c1 = (v >> 8) & 0xFF;
+      const uint32_t mask = GetLE16(q), c0 = v & 0xFF, c1 = (v >> 8) & 0xFF;
       for (int i = 0; i < 4; i++)
         for (int j = 0; j < 4; j++) {
           const bool set = (mask >> (4 * i + j)) & 1;
@@ -132,7 +131,7 @@ bool HuffExpandFlashTables(uint8_t* dest, uint32_t size, const uint8_t* packed, 
       memset(dest + at, 0, size - at);
       return false;
     }
-    const uint32_t w = le32(packed + pos);
+    const uint32_t w = GetLE32(packed + pos);
     pos += 4;
     const uint32_t entry = w & 0xFFFFFF;
     for (uint32_t n = w >> 24; n > 0 && size - at >= entry_size; n--)
@@ -262,7 +261,7 @@ bool Draw4x4(const uint8_t* frame, int width, int height, uint32_t size) {
   if (wide ? c->bm.type != BMT_FLAT16 : (c->bm.type != BMT_FLAT8 && c->bm.type != BMT_DEVICE)) return false;
   if (c->bm.row < bw * 4 * (wide ? 2 : 1)) return false;
   if (wide && (reinterpret_cast<uintptr_t>(c->bm.bits) & 1)) return false;
-  const uint32_t second = le16(frame);
+  const uint32_t second = GetLE16(frame);
   if (second < 2 || second > size) return false;
 
   // Decode and check the whole frame before drawing any of it.

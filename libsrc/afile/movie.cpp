@@ -7,6 +7,7 @@
 
 #include "draw4x4.h"
 #include "memall.h"
+#include "qzbytes.h"
 #include "snd.h"
 #include "timer.h"
 
@@ -53,19 +54,12 @@ namespace {
 constexpr uint32_t kMaxCodecTables = 16u << 20;  // far above any real table set
 constexpr int kMaxCodecWidth = 4 * B4_MAX_ROW_BLOCKS;
 
-inline uint32_t le32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-inline void put_le32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; i++) p[i] = uint8_t(v >> (8 * i));
-}
-inline int16_t le16s(const uint8_t* p) { return int16_t(uint16_t(p[0] | (p[1] << 8))); }
 
-inline int16_t pic_width(const Movie* m) { return le16s(m->header + 24); }
-inline int16_t pic_height(const Movie* m) { return le16s(m->header + 26); }
-inline uint32_t data_length(const Movie* m) { return le32(m->header + 12); }
+inline int16_t pic_width(const Movie* m) { return GetLE16s(m->header + 24); }
+inline int16_t pic_height(const Movie* m) { return GetLE16s(m->header + 26); }
+inline uint32_t data_length(const Movie* m) { return GetLE32(m->header + 12); }
 
-inline void set_word(Movie* m, uint32_t e, uint32_t w) { put_le32(m->index + 8 * size_t(e), w); }
+inline void set_word(Movie* m, uint32_t e, uint32_t w) { PutLE32(m->index + 8 * size_t(e), w); }
 inline bool is_end(const Movie* m, uint32_t e) { return e + 1 >= m->entries; }
 inline uint32_t chunk_size(const Movie* m, uint32_t e) {
   return MovieEntryOffset(m, e + 1) - MovieEntryOffset(m, e);
@@ -223,7 +217,7 @@ void codec_setup(Movie* m, uint32_t subtype, const uint8_t* data, uint32_t size)
     return;
   }
   if (subtype != 1 || size < 4) return;
-  const uint32_t expanded = le32(data);
+  const uint32_t expanded = GetLE32(data);
   if (expanded > kMaxCodecTables) return;
   if (!grow(&m->codec_tables, &m->codec_tables_size, expanded)) {
     Draw4x4Forget(nullptr, m->codec_tables);
@@ -322,7 +316,7 @@ Movie* open_at(int fd, uint64_t offset, uint64_t limit, uint8_t* buffer, uint32_
   if (buffer_size < fixed || limit < offset || limit - offset < MOVIE_HEADER_SIZE) return nullptr;
   if (!read_at(fd, buffer, MOVIE_HEADER_SIZE, offset) || memcmp(buffer, "MOVI", 4) != 0) return nullptr;
 
-  const uint32_t index_size = le32(buffer + 8);
+  const uint32_t index_size = GetLE32(buffer + 8);
   if (index_size > buffer_size - fixed) return nullptr;  // no room left for a ring of one block
   if (limit - offset - MOVIE_HEADER_SIZE < index_size) return nullptr;
   uint8_t* index = buffer + MOVIE_HEADER_SIZE;
@@ -364,14 +358,14 @@ Movie* open_at(int fd, uint64_t offset, uint64_t limit, uint8_t* buffer, uint32_
   m->channel = -1;
   m->half_state = -1;
 
-  const int16_t channels = le16s(buffer + 32);
+  const int16_t channels = GetLE16s(buffer + 32);
   if (channels != 0 && MovieAudioBuffers.size != 0 && MovieAudioBuffers.buffer[0] && MovieAudioBuffers.buffer[1] &&
       m->entries >= 2) {
     // A half never needs to hold more than one staging buffer.
     uint32_t first = chunk_size(m, 0);
     if (first > MovieAudioBuffers.size) first = MovieAudioBuffers.size;
     SndSampleInfo info{};
-    info.rate = le32(buffer + 36) == MOVIE_RATE_11K ? 11025 : 22050;
+    info.rate = GetLE32(buffer + 36) == MOVIE_RATE_11K ? 11025 : 22050;
     info.format = channels > 1 ? SND_STEREO : 0;
     info.length = 2 * first;
     const int ch = first ? SndOpenStream(&info) : -1;
@@ -388,8 +382,8 @@ Movie* open_at(int fd, uint64_t offset, uint64_t limit, uint8_t* buffer, uint32_
 
 }  // namespace
 
-uint32_t MovieEntryWord(const Movie* m, uint32_t e) { return le32(m->index + 8 * size_t(e)); }
-uint32_t MovieEntryOffset(const Movie* m, uint32_t e) { return le32(m->index + 8 * size_t(e) + 4); }
+uint32_t MovieEntryWord(const Movie* m, uint32_t e) { return GetLE32(m->index + 8 * size_t(e)); }
+uint32_t MovieEntryOffset(const Movie* m, uint32_t e) { return GetLE32(m->index + 8 * size_t(e) + 4); }
 
 // --- operations --------------------------------------------------------------------
 
@@ -413,7 +407,7 @@ void MovieStart(Movie* m, grs_canvas* canvas) {
   m->clip = canvas && (canvas->bm.w < pic_width(m) || canvas->bm.h < pic_height(m)) ? 1 : 0;
   m->playing = 1;
   m->chunks_remain = 1;
-  if (le16s(m->header + 30) != 0) gr_set_pal(0, 256, m->header + 256);
+  if (GetLE16s(m->header + 30) != 0) gr_set_pal(0, 256, m->header + 256);
   m->start_time = tm_fix;
 }
 

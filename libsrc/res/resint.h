@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "qzbytes.h"
 #include "res.h"
 
 constexpr size_t RES_HEADER_SIZE = 128;
@@ -50,20 +51,6 @@ extern ResFileSlot resFile[RES_MAX_FILES];
 // Stored size per id, beside the descriptors.
 extern uint32_t* gResCSize;
 
-inline uint16_t GetLE16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline uint32_t GetLE32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-inline void PutLE16(uint8_t* p, uint16_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-inline void PutLE32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
-}
 inline uint32_t RoundUp4(uint64_t v) { return uint32_t((v + 3) & ~uint64_t(3)); }
 
 // Whole reads and writes at an offset; false when short.

@@ -2,13 +2,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "qzbytes.h"
 #include "snd.h"
 
 namespace {
 
-uint32_t rd16(const uint8_t* p) { return p[0] | (p[1] << 8); }
 uint32_t rd24(const uint8_t* p) { return p[0] | (p[1] << 8) | ((uint32_t)p[2] << 16); }
-uint32_t rd32(const uint8_t* p) { return rd24(p) | ((uint32_t)p[3] << 24); }
 
 void put16(std::vector<uint8_t>& v, uint32_t x) {
   v.push_back((uint8_t)x);
@@ -54,7 +53,7 @@ bool SndParseVoc(const uint8_t* data, uint32_t size, SndSampleInfo* out) {
         return take_samples(b, len, 6, size, out, data);
       case 8: {
         if (b + 8 > size || next + 4 > size) return false;
-        uint32_t tc = rd16(data + b + 4);
+        uint32_t tc = GetLE16(data + b + 4);
         bool stereo = data[b + 7] != 0;
         out->rate = (stereo ? 128000000u : 256000000u) / (65536u - tc);
         out->format = stereo ? SND_STEREO : 0;
@@ -64,7 +63,7 @@ bool SndParseVoc(const uint8_t* data, uint32_t size, SndSampleInfo* out) {
       }
       case 9: {
         if (b + 16 > size) return false;
-        uint32_t rate = rd32(data + b + 4), codec = rd16(data + b + 10);
+        uint32_t rate = GetLE32(data + b + 4), codec = GetLE16(data + b + 10);
         uint8_t channels = data[b + 9];
         // Only plain PCM can be played; a compressed block would come out as noise.
         if (rate == 0 || (codec != 0 && codec != 4)) return false;

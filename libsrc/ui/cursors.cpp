@@ -11,6 +11,7 @@
 #include "event.h"
 #include "memall.h"
 #include "mouse.h"
+#include "qzbytes.h"
 #include "wsdisp.h"
 
 uiTempBuffer uiResTempBuffer = {nullptr, 0};
@@ -205,8 +206,6 @@ void cursor_draw_callback(_qzMouseEvent* ev, void*) {
   }
   nesting--;
 }
-
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 }  // namespace
 
@@ -582,10 +581,10 @@ int master_load_bitmap_from_res(grs_bitmap* bm, Id id, int index, const RefTable
     grs_bitmap h{};
     h.type = item[4];
     h.align = item[5];
-    h.flags = le16(item + 6);
-    h.w = int16_t(le16(item + 8));
-    h.h = int16_t(le16(item + 10));
-    h.row = le16(item + 12);
+    h.flags = GetLE16(item + 6);
+    h.w = GetLE16s(item + 8);
+    h.h = GetLE16s(item + 10);
+    h.row = GetLE16(item + 12);
     h.wlog = item[14];
     h.hlog = item[15];
     if (h.w < 0 || h.h < 0) break;
@@ -609,8 +608,8 @@ int master_load_bitmap_from_res(grs_bitmap* bm, Id id, int index, const RefTable
     }
     if (anchor) {
       for (int i = 0; i < 2; i++)
-        anchor[i] = Point{short(int16_t(le16(item + 16 + 4 * i))),
-                          short(int16_t(le16(item + 18 + 4 * i)))};
+        anchor[i] = Point{short(GetLE16s(item + 16 + 4 * i)),
+                          short(GetLE16s(item + 18 + 4 * i))};
     }
     h.bits = bits;
     *bm = h;

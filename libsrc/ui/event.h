@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "array.h"
+#include "qzbytes.h"
 #include "rect.h"
 #include "region.h"
 
@@ -29,16 +30,10 @@ struct uiEvent {
   uint32_t type;
   uint8_t payload[8];
 
-  uint16_t get16(int at) const { return uint16_t(payload[at] | payload[at + 1] << 8); }
-  uint32_t get32(int at) const { return uint32_t(get16(at)) | uint32_t(get16(at + 2)) << 16; }
-  void set16(int at, uint16_t v) {
-    payload[at] = uint8_t(v);
-    payload[at + 1] = uint8_t(v >> 8);
-  }
-  void set32(int at, uint32_t v) {
-    set16(at, uint16_t(v));
-    set16(at + 2, uint16_t(v >> 16));
-  }
+  uint16_t get16(int at) const { return GetLE16(payload + at); }
+  uint32_t get32(int at) const { return GetLE32(payload + at); }
+  void set16(int at, uint16_t v) { PutLE16(payload + at, v); }
+  void set32(int at, uint32_t v) { PutLE32(payload + at, v); }
 
   uint16_t scan() const { return get16(0); }
   bool down() const { return payload[2] != 0; }

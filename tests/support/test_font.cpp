@@ -1,17 +1,13 @@
 // The tests' font, written field by field at the format's offsets.
 #include "test_font.h"
 
+#include "qzbytes.h"
+
 namespace {
 
-void put16(std::vector<uint8_t> &d, size_t at, uint32_t v) {
-  d[at] = static_cast<uint8_t>(v);
-  d[at + 1] = static_cast<uint8_t>(v >> 8);
-}
+void put16(std::vector<uint8_t> &d, size_t at, uint32_t v) { PutLE16(&d[at], static_cast<uint16_t>(v)); }
 
-void put32(std::vector<uint8_t> &d, size_t at, uint32_t v) {
-  put16(d, at, v & 0xFFFF);
-  put16(d, at + 2, v >> 16);
-}
+void put32(std::vector<uint8_t> &d, size_t at, uint32_t v) { PutLE32(&d[at], v); }
 
 }  // namespace
 

@@ -4,12 +4,11 @@
 #include <algorithm>
 #include <sstream>
 
+#include "qzbytes.h"
+
 namespace {
 
-void put16(std::vector<uint8_t> &d, size_t at, uint32_t v) {
-  d[at] = static_cast<uint8_t>(v);
-  d[at + 1] = static_cast<uint8_t>(v >> 8);
-}
+void put16(std::vector<uint8_t> &d, size_t at, uint32_t v) { PutLE16(&d[at], static_cast<uint16_t>(v)); }
 
 bool fail(std::string *error, int line, const std::string &what) {
   if (error) *error = "line " + std::to_string(line) + ": " + what;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "qzbytes.h"
+
 namespace modelbuild {
 namespace {
 
@@ -44,14 +46,8 @@ class Out {
     fix(v.y);
     fix(v.z);
   }
-  void put16(size_t pos, unsigned v) {
-    b[pos] = static_cast<uint8_t>(v);
-    b[pos + 1] = static_cast<uint8_t>(v >> 8);
-  }
-  void put32(size_t pos, uint32_t v) {
-    put16(pos, v & 0xFFFF);
-    put16(pos + 2, v >> 16);
-  }
+  void put16(size_t pos, unsigned v) { PutLE16(&b[pos], static_cast<uint16_t>(v)); }
+  void put32(size_t pos, uint32_t v) { PutLE32(&b[pos], v); }
   void putvec(size_t pos, Vec v) {
     put32(pos, static_cast<uint32_t>(to_fix(v.x)));
     put32(pos + 4, static_cast<uint32_t>(to_fix(v.y)));
