@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "3d.h"
+#include "qzbytes.h"
 
 struct grs_bitmap;
 
@@ -102,12 +103,10 @@ void solid_pgon_no_col(const uint8_t* ip);
 void wire_pgon_no_col(const uint8_t* ip);
 
 // Little-endian reads of model bytes.
-inline uint16_t g3_rd16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline int16_t g3_rds16(const uint8_t* p) { return static_cast<int16_t>(g3_rd16(p)); }
-inline uint32_t g3_rd32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-inline fix g3_rdfix(const uint8_t* p) { return static_cast<fix>(g3_rd32(p)); }
+inline uint16_t g3_rd16(const uint8_t* p) { return GetLE16(p); }
+inline int16_t g3_rds16(const uint8_t* p) { return GetLE16s(p); }
+inline uint32_t g3_rd32(const uint8_t* p) { return GetLE32(p); }
+inline fix g3_rdfix(const uint8_t* p) { return GetLE32s(p); }
 inline g3s_vector g3_rdvec(const uint8_t* p) {
   return g3s_vector{g3_rdfix(p), g3_rdfix(p + 4), g3_rdfix(p + 8)};
 }
