@@ -62,6 +62,27 @@ struct saved_header {
   }
 };
 
+// The top and bottom edges, shared by every clipper once the columns are
+// settled: narrows the header, moves (x, y) and answers the clip code.
+static int clip_rows(grs_bitmap *bm, short *px, short *py, int x, int y, int w, int h, int code,
+                     int T, int B) {
+  if (y < T) {
+    h -= T - y;
+    bm->bits += static_cast<ptrdiff_t>(T - y) * bm->row;
+    y = T;
+    code |= 2;
+  }
+  if (y + h > B) {
+    h = B - y;
+    code |= 8;
+  }
+  bm->w = static_cast<int16_t>(w);
+  bm->h = static_cast<int16_t>(h);
+  *px = static_cast<short>(x);
+  *py = static_cast<short>(y);
+  return code;
+}
+
 // The edges of the clipped blits: narrows the header, moves (x, y) and
 // answers the clip code.  bpp: source bytes per column.
 int clip_edges(grs_bitmap *bm, short *px, short *py, int bpp) {
@@ -79,21 +100,7 @@ int clip_edges(grs_bitmap *bm, short *px, short *py, int bpp) {
     w = R - x;
     code |= 4;
   }
-  if (y < T) {
-    h -= T - y;
-    bm->bits += static_cast<ptrdiff_t>(T - y) * bm->row;
-    y = T;
-    code |= 2;
-  }
-  if (y + h > B) {
-    h = B - y;
-    code |= 8;
-  }
-  bm->w = static_cast<int16_t>(w);
-  bm->h = static_cast<int16_t>(h);
-  *px = static_cast<short>(x);
-  *py = static_cast<short>(y);
-  return code;
+  return clip_rows(bm, px, py, x, y, w, h, code, T, B);
 }
 
 // The shared rule: nothing (16) when the bitmap lies outside.  One that
@@ -423,21 +430,7 @@ int gr_clip_mono_bitmap(grs_bitmap *bm, short *px, short *py) {
     w = R - x;
     code |= 4;
   }
-  if (y < T) {
-    h -= T - y;
-    bm->bits += static_cast<ptrdiff_t>(T - y) * bm->row;
-    y = T;
-    code |= 2;
-  }
-  if (y + h > B) {
-    h = B - y;
-    code |= 8;
-  }
-  bm->w = static_cast<int16_t>(w);
-  bm->h = static_cast<int16_t>(h);
-  *px = static_cast<short>(x);
-  *py = static_cast<short>(y);
-  return code;
+  return clip_rows(bm, px, py, x, y, w, h, code, T, B);
 }
 
 int gen_mono_bitmap(grs_bitmap *bm, short x, short y) {
@@ -479,21 +472,7 @@ static int clip_hflip(grs_bitmap *bm, short *px, short *py) {
     bm->bits += d;
     code |= 4;
   }
-  if (y < T) {
-    h -= T - y;
-    bm->bits += static_cast<ptrdiff_t>(T - y) * bm->row;
-    y = T;
-    code |= 2;
-  }
-  if (y + h > B) {
-    h = B - y;
-    code |= 8;
-  }
-  bm->w = static_cast<int16_t>(w);
-  bm->h = static_cast<int16_t>(h);
-  *px = static_cast<short>(x);
-  *py = static_cast<short>(y);
-  return code;
+  return clip_rows(bm, px, py, x, y, w, h, code, T, B);
 }
 
 int gen_hflip_flat8_bitmap(grs_bitmap *bm, short x, short y) {
