@@ -501,11 +501,7 @@ void gri_per_umap(grs_bitmap *bm, int n, grs_poly_vertex **vpl, grs_map_request 
   ps.shell = gr_null_for<grt_per_shell>();
   const int k = bm->type * GRD_FUNCTION_OPS + req->op + (bm->flags & BMF_TRANS);
   ps.step_a = k;
-  if (grd_canvas->gc.fill_type != FILL_NORM)
-    ps.clut = grd_canvas->gc.fill_parm;
-  else if (req->flags & GRM_CLUT)
-    ps.clut = reinterpret_cast<intptr_t>(req->clut ? req->clut
-                                                   : (grd_screen ? grd_screen->clut : nullptr));
+  ps.clut = gri_request_clut(req);
   uint8_t *const bits = bm->bits;
   if (code == GRP_ROWS) {
     if (static_cast<uint32_t>(ps.slope) + 0x10000u <= 0x20000u) {

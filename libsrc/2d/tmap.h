@@ -68,6 +68,13 @@ struct grs_map_state {
   uint8_t *clut_table() const { return reinterpret_cast<uint8_t *>(clut); }
 };
 
+// The clut word a shell hands its family: the fill parameter under the clut
+// fill (a colour table) and the solid fill (its colour); under the other
+// fills the parameter means something else (the blend fill's opacity), so
+// the request's own clut holds there as under the normal fill: the given
+// one, else the screen's, and nothing without flag 2.
+intptr_t gri_request_clut(const grs_map_request *req);
+
 // The family's context in a state: constructed by its init, read by its
 // loop and edge routines.
 template <typename T>

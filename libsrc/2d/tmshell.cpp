@@ -86,16 +86,22 @@ void walk(grs_map_state *ms, int n, grs_poly_vertex **vpl, const walk_bounds &b,
   }
 }
 
+}  // namespace
+
+intptr_t gri_request_clut(const grs_map_request *req) {
+  const grs_context &gc = grd_canvas->gc;
+  if (gc.fill_type == FILL_CLUT || gc.fill_type == FILL_SOLID) return gc.fill_parm;
+  if (!(req->flags & GRM_CLUT)) return 0;
+  uint8_t *c = req->clut;
+  if (!c && grd_screen) c = grd_screen->clut;
+  return reinterpret_cast<intptr_t>(c);
+}
+
+namespace {
+
 void choose_init(grs_map_state *ms, grs_bitmap *bm, const grs_map_request *req) {
   ms->count = bm->type * GRD_FUNCTION_OPS + req->op + (bm->flags & BMF_TRANS);
-  const grs_context &gc = grd_canvas->gc;
-  if (gc.fill_type != FILL_NORM) {
-    ms->clut = gc.fill_parm;
-  } else if (req->flags & GRM_CLUT) {
-    uint8_t *c = req->clut;
-    if (!c && grd_screen) c = grd_screen->clut;
-    ms->clut = reinterpret_cast<intptr_t>(c);
-  }
+  ms->clut = gri_request_clut(req);
   ms->loop = gri_null_map_loop;
   ms->left_edge = ms->right_edge = gri_null_map_edge;
   ms->vtab = nullptr;

@@ -38,6 +38,8 @@ TEST_F(TlucLin, TranslucencyRuleInEveryMode) {
       {"mode 5", FILL_NORM, GRC_CLUT_LIN, 12, true, false, {BG, 101, c, BG}},
       {"mode 5 under fill type clut", FILL_CLUT, GRC_LIN, 12, true, false, {BG, 101, c, BG}},
       {"blend fill type, mode 2", FILL_BLEND, GRC_LIN, 16, false, false, {0, 1, f, 0}},
+      {"blend fill type, mode 6: the request's clut", FILL_BLEND, GRC_CLUT_LIN, 16, false, false,
+       {100, 101, c, 100}},
   };
   for (const mode_case &m : cases) {
     clear();
@@ -48,6 +50,7 @@ TEST_F(TlucLin, TranslucencyRuleInEveryMode) {
     as(t, BMT_TLUC8, m.trans);
     gr_set_fill_type(m.fill);
     if (m.fill == FILL_CLUT) gr_set_fill_parm(plus100);
+    if (m.fill == FILL_BLEND) gr_set_fill_parm(static_cast<intptr_t>(0x8000));  // an opacity
     vlist p = span_quad(0, 4, 0, 1, 0, 4, 0);
     map(&t.bm, m.op, p, m.op == GRC_CLUT_LIN ? plus100 : nullptr);
     EXPECT_EQ(row(0, 0, 5), (std::vector<uint8_t>{m.want[0], m.want[1], m.want[2], m.want[3], BG}))

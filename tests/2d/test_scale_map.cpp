@@ -64,6 +64,9 @@ TEST_F(ScaleMap, Bodies) {
       {"transparent clut", FILL_NORM, true, true, {BG, 105, BG, 105}},
       {"fill clut", FILL_CLUT, false, false, {100, 105, 100, 105}},
       {"fill clut, transparent", FILL_CLUT, true, false, {BG, 105, BG, 105}},
+      // The blend fill's parameter is an opacity: the clut is the request's.
+      {"clut under the blend fill", FILL_BLEND, false, true, {100, 105, 100, 105}},
+      {"transparent clut under the blend fill", FILL_BLEND, true, true, {BG, 105, BG, 105}},
       {"solid, transparent: the silhouette", FILL_SOLID, true, false, {BG, 9, BG, 9}},
       {"solid, opaque: the rectangle", FILL_SOLID, false, false, {9, 9, 9, 9}},
       {"solid, opaque rsd8: the rectangle", FILL_SOLID, false, false, {9, 9, 9, 9}},
@@ -75,6 +78,7 @@ TEST_F(ScaleMap, Bodies) {
     gr_set_fill_type(c.fill);
     if (c.fill == FILL_CLUT) gr_set_fill_parm(plus100);
     if (c.fill == FILL_SOLID) gr_set_fill_parm(static_cast<intptr_t>(9));
+    if (c.fill == FILL_BLEND) gr_set_fill_parm(static_cast<intptr_t>(0x8000));
     if (c.clut)
       temp_clut_scale_umap(&t.bm, 0, 0, 4, 4, plus100);
     else
