@@ -138,6 +138,11 @@ void* ResGetData(Id id);
 // The whole resource, expanded, into the caller's buffer of at least its
 // size: the buffer, null when it cannot be read.
 void* ResExtractData(Id id, void* buffer);
+// Bytes offset .. offset + count - 1 of a plain resource (neither compressed
+// nor compound) from its file into buffer[0 .. count - 1]. False, reading
+// nothing, when the resource is not plain or not in an open file, or when the
+// range passes its size; false also when the read comes up short.
+bool ResExtractRange(Id id, void* buffer, uint32_t offset, uint32_t count);
 void ResDropData(Id id);
 void ResDeleteEntry(Id id);
 void* ResLoadResource(Id id);
