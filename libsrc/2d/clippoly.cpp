@@ -1,5 +1,5 @@
 // Clipping polygons to the canvas's clip rectangle, and the saturating
-// product-quotient the clipper and the gradients share.
+// product-quotient that the clippers (2D, lines, 3D) and the gradients share.
 #include <cstring>
 
 #include "fix.h"
@@ -8,14 +8,12 @@
 
 fix fix_mul_div(fix a, fix b, fix c) {
   const int64_t p = static_cast<int64_t>(a) * b;
-  const int32_t hi = static_cast<int32_t>(p >> 32);
-  const uint64_t mhi = hi < 0 ? 0u - static_cast<uint64_t>(static_cast<int64_t>(hi))
-                              : static_cast<uint64_t>(hi);
-  const uint64_t mc = c < 0 ? 0u - static_cast<uint64_t>(static_cast<int64_t>(c))
-                            : static_cast<uint64_t>(c);
-  // The guard of a 64-by-32 division that must not fault.
-  if (mc > 2 * mhi + 1) return static_cast<fix>(p / c);
-  return ((hi < 0) == (c < 0)) ? FIX_MAX : FIX_SAT_NEG;
+  // |p| <= 2^62, so the 64-bit quotient itself never overflows.
+  if (c != 0) {
+    const int64_t q = p / c;
+    if (q >= INT32_MIN && q <= INT32_MAX) return static_cast<fix>(q);
+  }
+  return ((p >= 0) == (c >= 0)) ? FIX_MAX : FIX_SAT_NEG;
 }
 
 namespace {

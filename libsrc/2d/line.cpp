@@ -8,23 +8,13 @@
 
 #include "blit.h"
 #include "fix.h"
+#include "tmap.h"
 
 namespace {
 
 constexpr int CLIP_NONE = 0;
 constexpr int CLIP_ALL = 16;
 constexpr fix ONE = 0x10000;
-
-// The saturating quotient of the clippers: a 64-bit product over a 32-bit
-// divisor, 0x7FFFFFFF or 0x80000001 by sign when it does not fit.
-fix sat_mul_div(fix a, fix b, fix d) {
-  const int64_t p = static_cast<int64_t>(a) * b;
-  if (d != 0) {
-    const int64_t q = p / d;
-    if (q <= INT32_MAX && q >= INT32_MIN) return static_cast<fix>(q);
-  }
-  return ((p >= 0) == (d >= 0)) ? INT32_MAX : -INT32_MAX;
-}
 
 fix sat_quot(int64_t a, int64_t span) {
   const int64_t q = a / span;
@@ -246,17 +236,17 @@ int clip_line(fix &x0, fix &y0, fix &x1, fix &y1) {
     fix &x = c0 ? x0 : x1;
     fix &y = c0 ? y0 : y1;
     if (code & 1) {
-      y = fix_add_wrap(y, sat_mul_div(fix_sub_wrap(k.left, x), dy, dx));
+      y = fix_add_wrap(y, fix_mul_div(fix_sub_wrap(k.left, x), dy, dx));
       x = k.left;
     } else if (code & 4) {
-      y = fix_add_wrap(y, sat_mul_div(fix_sub_wrap(clip_right(), x), dy, dx));
+      y = fix_add_wrap(y, fix_mul_div(fix_sub_wrap(clip_right(), x), dy, dx));
       x = clip_right();
     }
     if (code & 2) {
-      x = fix_add_wrap(x, sat_mul_div(fix_sub_wrap(k.top, y), dx, dy));
+      x = fix_add_wrap(x, fix_mul_div(fix_sub_wrap(k.top, y), dx, dy));
       y = k.top;
     } else if (code & 8) {
-      x = fix_add_wrap(x, sat_mul_div(fix_sub_wrap(clip_bot(), y), dx, dy));
+      x = fix_add_wrap(x, fix_mul_div(fix_sub_wrap(clip_bot(), y), dx, dy));
       y = clip_bot();
     }
   }

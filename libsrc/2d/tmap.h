@@ -102,9 +102,9 @@ inline fix gri_prestep(fix y) {
 // ---------------------------------------------------------------------------
 // Arithmetic
 
-// a * b / c from the 64-bit product, truncated; saturates (0x7FFFFFFF, or
-// 0x80000001 when the product's high word and c differ in sign) unless
-// |c| > 2 |high word| + 1.
+// a * b / c from the 64-bit product, truncated toward zero: exact whenever
+// the quotient fits in 32 bits, else (and for c = 0) 0x7FFFFFFF, or
+// 0x80000001 when the product and c differ in sign.
 fix fix_mul_div(fix a, fix b, fix c);
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "g3arith.h"
 #include "g3clip.h"
 #include "g3poly.h"
+#include "tmap.h"
 
 uint8_t g3_clip_extras = 0;
 
@@ -29,21 +30,16 @@ int temps_used = 0;
 
 g3s_point* stage[2][G3_CLIP_MAX_CORNERS];
 
-// a * num / den, the product in 64 bits, truncated. For a real crossing
-// num / den lies in 0..1 and the result fits; it saturates to 0x7FFFFFFF
-// or 0x80000001 by sign only where it does not. A zero denominator (an
-// edge lying in the plane, or a corner already on it) keeps the base.
-fix mul_div(fix a, fix num, fix den) {
-  if (den == 0) return 0;
-  const int64_t q = static_cast<int64_t>(a) * num / den;
-  if (q > FIX_MAX) return FIX_MAX;
-  if (q < -int64_t{FIX_MAX}) return FIX_SAT_NEG;
-  return static_cast<fix>(q);
-}
-
+// The crossing at num / den of the way from a to b. For a real crossing
+// num / den lies in 0..1 and the product-quotient is exact; a zero
+// denominator (an edge lying in the plane, or a corner already on it)
+// keeps the base.
 struct Cut {
   fix num, den;
-  fix value(fix a, fix b) const { return fix_add_wrap(a, mul_div(fix_sub_wrap(b, a), num, den)); }
+  fix value(fix a, fix b) const {
+    if (den == 0) return a;
+    return fix_add_wrap(a, fix_mul_div(fix_sub_wrap(b, a), num, den));
+  }
   int32_t value32(int32_t a, int32_t b) const { return value(a, b); }
 };
 

@@ -215,7 +215,7 @@ TEST_F(Clip, CrossingCarriesFieldsFromTheGreaterX) {
     }
 }
 
-TEST(FixMulDiv, ProductQuotientAndGuard) {
+TEST(FixMulDiv, ExactWhenTheQuotientFitsSaturatedOtherwise) {
   struct row {
     fix a, b, c, want;
   } cases[] = {
@@ -223,13 +223,28 @@ TEST(FixMulDiv, ProductQuotientAndGuard) {
       {fx(-3), fx(4), fx(2), fx(-6)},
       {7, 3, 2, 10},                              // truncated
       {-7, 3, 4, -5},                             // toward zero
-      {0x40000000, 0x40000000, 1, 0x7FFFFFFF},    // too large
-      {-0x40000000, 0x40000000, 1, static_cast<fix>(0x80000001)},
-      {-5, 1, 3, static_cast<fix>(0x80000001)},   // |c| must pass 2 |high word| + 1
+      // Small results whose divisor is near the product's size.
+      {-3, 5, 3, -5},
+      {-5, 1, 3, -1},
+      {-1, 1, 2, 0},
       {-5, 1, 4, -1},
       {5, 1, 2, 2},
+      // A divisor of +-1 is the product itself when it fits.
+      {7, 3, 1, 21},
+      {7, 3, -1, -21},
+      {-0x4000, 0x20000, 1, INT32_MIN},           // the most negative fits
+      {0x7FFFFFFF, -1, -1, 0x7FFFFFFF},
+      // Results that do not fit, and a zero divisor, saturate by sign.
+      {0x10000, 0x8000, 1, 0x7FFFFFFF},           // 2^31, one past the top
+      {0x40000000, 0x40000000, 1, 0x7FFFFFFF},
+      {-0x40000000, 0x40000000, 1, static_cast<fix>(0x80000001)},
+      {0x40000000, 0x40000000, -3, static_cast<fix>(0x80000001)},
+      {-0x40000000, 0x40000000, -3, 0x7FFFFFFF},
+      {5, 1, 0, 0x7FFFFFFF},
+      {-5, 1, 0, static_cast<fix>(0x80000001)},
   };
-  for (const row &r : cases) EXPECT_EQ(fix_mul_div(r.a, r.b, r.c), r.want) << r.a << " " << r.c;
+  for (const row &r : cases)
+    EXPECT_EQ(fix_mul_div(r.a, r.b, r.c), r.want) << r.a << " * " << r.b << " / " << r.c;
 }
 
 // ---------------------------------------------------------------------------
