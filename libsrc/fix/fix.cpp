@@ -1,5 +1,7 @@
 #include "fix.h"
 
+#include <bit>
+
 uint8_t fix_overflow;
 
 namespace {
@@ -170,6 +172,17 @@ fixang fix_atan2(fix y, fix x) {
     return x >= 0 ? 0 : FIXANG_PI;
   if (x == 0)
     return y > 0 ? FIXANG_PI_2 : FIXANG_3PI_2;
+  // The length of a vector only a few units long truncates badly, and the
+  // angle with it; doubling both sides until the larger is 1.0 keeps the
+  // angle and gives the length its full precision.
+  const uint32_t ma = magnitude(x);
+  const uint32_t mb = magnitude(y);
+  const uint32_t m = ma > mb ? ma : mb;
+  if (m < static_cast<uint32_t>(FIX_UNIT)) {
+    const int shift = std::countl_zero(m) - std::countl_zero(static_cast<uint32_t>(FIX_UNIT));
+    x = static_cast<fix>(static_cast<uint32_t>(x) << shift);
+    y = static_cast<fix>(static_cast<uint32_t>(y) << shift);
+  }
   const fix r = fix_safe_pyth_dist(x, y);
   if (r == 0)
     return 0;

@@ -355,6 +355,25 @@ TEST(FixTrig, Atan2Cases) {
     EXPECT_EQ(fix_atan2(c.y, c.x), c.want) << c.y << ", " << c.x;
 }
 
+// A vector a few raw units long has the angle of the same vector doubled up
+// to 1.0: its length no longer truncates to the size of one side.
+TEST(FixTrig, Atan2OfTinyVectors) {
+  struct Case { fix y, x; fixang want; };
+  const Case cases[] = {
+      {1, -1, 0x6001}, {-1, -1, 0x9FFE}, {1, 1, 0x2001}, {-1, 1, 0xDFFE},
+      {-2, -2, 0x9FFE}, {0x8000, -0x8000, 0x6001},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(fix_atan2(c.y, c.x), c.want) << c.y << ", " << c.x;
+  for (int y = -12; y <= 12; y++) {
+    for (int x = -12; x <= 12; x++) {
+      if (x == 0 && y == 0) continue;
+      const double want = std::atan2(static_cast<double>(y), static_cast<double>(x)) / kTwoPi;
+      ASSERT_LE(angle_error(fix_atan2(y, x), want), 20.0) << y << ", " << x;
+    }
+  }
+}
+
 TEST(FixTrig, Atan2MatchesExactAngles) {
   for (int k = 0; k < 4096; k++) {
     const double t = kTwoPi * (k + 0.37) / 4096.0;
