@@ -183,19 +183,20 @@ int32_t *columns_raster(grs_bitmap *bm, int n, grs_poly_vertex **vpl, grs_per_se
   return gr_rasterize(vpl, n, nullptr);
 }
 
-void magnify(grs_bitmap *bm, int n, grs_poly_vertex **vpl, grs_map_request *req, fix umin,
-             fix vmin, int size) {
-  int x0 = umin >> 16, y0 = vmin >> 16;
-  if (x0 + size >= bm->w) x0 = bm->w - size;
-  if (y0 + size >= bm->h) y0 = bm->h - size;
+bool magnify(grs_bitmap *bm, int n, grs_poly_vertex **vpl, grs_map_request *req, fix umin,
+             fix umax, fix vmin, fix vmax, int size) {
+  int x0, y0, xt, yt;
+  if (!gri_blend_area(umin, umax, bm->w, size, &x0, &xt) ||
+      !gri_blend_area(vmin, vmax, bm->h, size, &y0, &yt))
+    return false;
   const int factor_log = size == 4 ? 2 : 1;
   grs_bitmap work{};
   work.type = BMT_FLAT8;
   work.flags = bm->flags;
   if (size == 4)
-    gri_blend_quad_magnify(bm, &work, x0, y0);
+    gri_blend_quad_magnify(bm, &work, xt, yt);
   else
-    gri_blend_double_magnify(bm, &work, x0, y0);
+    gri_blend_double_magnify(bm, &work, xt, yt);
   const uint32_t du = static_cast<uint32_t>(x0) << 16, dv = static_cast<uint32_t>(y0) << 16;
   constexpr uint32_t eight = 8u << 16;
   for (int i = 0; i < n; i++) {
@@ -213,6 +214,7 @@ void magnify(grs_bitmap *bm, int n, grs_poly_vertex **vpl, grs_map_request *req,
     p->v = static_cast<fix>(
         static_cast<uint32_t>(static_cast<fix>(static_cast<uint32_t>(p->v) - eight) >> factor_log) + dv);
   }
+  return true;
 }
 
 }  // namespace
@@ -493,8 +495,11 @@ void gri_per_umap(grs_bitmap *bm, int n, grs_poly_vertex **vpl, grs_map_request 
       if (vpl[k]->v > vmax) vmax = vpl[k]->v;
     }
     const int32_t eu = (umax >> 16) - (umin >> 16), ev = (vmax >> 16) - (vmin >> 16);
-    if (eu < 4 && ev < 4) return magnify(bm, n, vpl, req, umin, vmin, 4);
-    if (eu < 8 && ev < 8) return magnify(bm, n, vpl, req, umin, vmin, 8);
+    if (eu < 4 && ev < 4) {
+      if (magnify(bm, n, vpl, req, umin, umax, vmin, vmax, 4)) return;
+    } else if (eu < 8 && ev < 8) {
+      if (magnify(bm, n, vpl, req, umin, umax, vmin, vmax, 8)) return;
+    }
   }
   grs_per_setup ps{};
   const int code = gri_per_umap_setup(n, vpl, &ps);

@@ -332,10 +332,21 @@ void gri_blend_quad_magnify(grs_bitmap *texture, grs_bitmap *header, int u, int 
   magnify(texture, u, v, 4, 4);
 }
 
+bool gri_blend_area(fix lo, fix hi, int n, int size, int *origin, int *at) {
+  if (n < size) return false;
+  const int whole = lo >> 16;
+  int t = whole % n;
+  if (t < 0) t += n;
+  const int64_t tile = static_cast<int64_t>(whole) - t;  // a whole number of textures
+  if (static_cast<int64_t>(hi) - tile * 65536 > static_cast<int64_t>(n) * 65536) return false;
+  if (t + size >= n) t = n - size;
+  *at = t;
+  *origin = static_cast<int>(tile + t);
+  return true;
+}
+
 void gri_blend_map(grs_bitmap *texture, int n, grs_poly_vertex **vpl, grt_map mapper) {
-  // Textures smaller than the area, or areas left of or above the
-  // texture, are drawn unmagnified: the area would read outside them.
-  if (!can_magnify(texture) || texture->w < 8 || texture->h < 8 || n <= 0) {
+  if (!can_magnify(texture) || n <= 0) {
     mapper(texture, n, vpl);
     return;
   }
@@ -359,17 +370,16 @@ void gri_blend_map(grs_bitmap *texture, int n, grs_poly_vertex **vpl, grt_map ma
     mapper(texture, n, vpl);
     return;
   }
-  int us = u0 >> 16, vs = v0 >> 16;
-  if (us + 8 >= texture->w) us = texture->w - 8;
-  if (vs + 8 >= texture->h) vs = texture->h - 8;
-  if (us < 0 || vs < 0) {
+  int us, vs, ut, vt;
+  if (!gri_blend_area(u0, u1, texture->w, 8, &us, &ut) ||
+      !gri_blend_area(v0, v1, texture->h, 8, &vs, &vt)) {
     mapper(texture, n, vpl);
     return;
   }
   grs_bitmap work{};
   work.type = BMT_FLAT8;
   work.flags = texture->flags;
-  gri_blend_double_magnify(texture, &work, us, vs);
+  gri_blend_double_magnify(texture, &work, ut, vt);
   const uint32_t du = static_cast<uint32_t>(us) << 16, dv = static_cast<uint32_t>(vs) << 16;
   constexpr uint32_t eight = 8u << 16;
   for (int i = 0; i < n; i++) {

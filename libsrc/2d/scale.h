@@ -24,6 +24,13 @@ bool gr_blend_double_on(void);
 void gri_blend_double_magnify(grs_bitmap *texture, grs_bitmap *header, int u, int v);
 void gri_blend_quad_magnify(grs_bitmap *texture, grs_bitmap *header, int u, int v);
 void gri_blend_map(grs_bitmap *texture, int n, grs_poly_vertex **vpl, grt_map mapper);
+// Where the magnified area of `size` texels goes for a polygon whose u (or
+// v) runs lo..hi over a texture n texels across.  Tiled coordinates wrap:
+// *at is the area's first texel inside the texture (moved back from the far
+// edge), *origin the same texel in the polygon's own coordinates.  False
+// when no area holds the polygon (a texture narrower than the area, or a
+// range across the texture's seam): it is then drawn unmagnified.
+bool gri_blend_area(fix lo, fix hi, int n, int size, int *origin, int *at);
 
 constexpr void gri_put_flat8_scale_slots(grs_canvas_table &t) {
   t.interp2_ubitmap = flat8_interp2_ubitmap;  // 38

@@ -838,6 +838,24 @@ TEST_F(PerTest, MagnifiedSmallTextureArea) {
       EXPECT_GE(px(x, y), lo - 1) << x << "," << y;
       EXPECT_LE(px(x, y), hi + 1) << x << "," << y;
     }
+  // Tiled coordinates, whole textures away, draw the same picture, from
+  // either magnifier (extents under 4, and under 8).
+  for (double eu : {2.7, 6.5}) {
+    auto picture = [&](int du, int dv) {
+      clear();
+      Poly p{{0, 0, 10.2, 3.0, 0.3, 0}, {90, 0, 10.2 + eu, 3.0, 0.3, 0},
+             {90, 70, 10.2 + eu, 5.5, 1.0, 0}, {0, 70, 10.2, 5.5, 1.0, 0}};
+      for (grs_poly_vertex &q : p.v) {
+        q.u += du * 65536;
+        q.v += dv * 65536;
+      }
+      per_umap(&texture, p.n(), p.list(), &req);
+      return std::vector<uint8_t>(mem.begin() + PAD, mem.end() - PAD);
+    };
+    const std::vector<uint8_t> want = picture(0, 0);
+    for (auto [du, dv] : {std::pair{64, 0}, {-64, 0}, {0, 128}, {-192, -64}})
+      EXPECT_EQ(picture(du, dv), want) << eu << ": " << du << "," << dv;
+  }
   gr_close_blend_double();
   grd_blend = old_blend;
   grd_half_blend = old_half;

@@ -295,4 +295,50 @@ TEST_F(GrBlendDouble, MapMagnifiesOnlyStretchedSmallAreas) {
   EXPECT_EQ(MapperCall::bm, &narrow);
 }
 
+TEST_F(GrBlendDouble, TiledCoordinatesMagnifyTheSameArea) {
+  // Tiled terrain gives u and v whole textures away from 0..w: the mapper
+  // must see the work bitmap and vertices of the same polygon in 0..w.
+  auto vert = [](double x, double y, double u, double v) {
+    return grs_poly_vertex{fix(x * 65536), fix(y * 65536), fix(u * 65536), fix(v * 65536), 0, 0};
+  };
+  struct Seen {
+    bool magnified;
+    std::vector<uint8_t> work;
+    std::vector<grs_poly_vertex> v;
+  };
+  auto draw = [&](double u0, double u1, double v0, double v1) {
+    std::array<grs_poly_vertex, 3> v = {vert(0, 0, u0, v0), vert(20, 0, u1, v0),
+                                        vert(0, 4, u0, v1)};
+    grs_poly_vertex *vp[3] = {&v[0], &v[1], &v[2]};
+    gri_blend_map(&texture, 3, vp, MapperCall::mapper);
+    EXPECT_EQ(v[1].u, fix(u1 * 65536));  // given back
+    Seen s{MapperCall::bm != &texture, {}, MapperCall::seen};
+    if (s.magnified) s.work.assign(MapperCall::bm->bits, MapperCall::bm->bits + 32 * 32);
+    return s;
+  };
+  struct Case {
+    double u0, u1, v0, v1;
+  } bases[] = {{3.5, 7.25, 2.5, 6.75}, {13.25, 15.5, 1.0, 4.0}, {0.0, 5.0, 5.0, 12.0}};
+  const int tiles[][2] = {{2, 0}, {-1, 0}, {0, 3}, {-2, -1}, {40, -7}};
+  for (const Case &c : bases) {
+    const Seen want = draw(c.u0, c.u1, c.v0, c.v1);
+    ASSERT_TRUE(want.magnified);
+    for (const auto &t : tiles) {
+      const double du = 16.0 * t[0], dv = 12.0 * t[1];
+      const Seen got = draw(c.u0 + du, c.u1 + du, c.v0 + dv, c.v1 + dv);
+      ASSERT_TRUE(got.magnified) << c.u0 << " tile " << t[0] << "," << t[1];
+      EXPECT_EQ(got.work, want.work) << c.u0 << " tile " << t[0] << "," << t[1];
+      for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(got.v[i].u, want.v[i].u) << c.u0 << " tile " << t[0] << "," << t[1];
+        EXPECT_EQ(got.v[i].v, want.v[i].v) << c.u0 << " tile " << t[0] << "," << t[1];
+      }
+    }
+  }
+  // Across the texture's seam no area holds the polygon: drawn as it is.
+  for (double shift : {0.0, 32.0, -48.0}) {
+    EXPECT_FALSE(draw(14.5 + shift, 17.5 + shift, 2.0, 4.0).magnified) << shift;
+    EXPECT_FALSE(draw(1.0, 3.0, 10.5 + shift * 0.75, 13.0 + shift * 0.75).magnified) << shift;
+  }
+}
+
 }  // namespace
