@@ -34,6 +34,9 @@ struct Orphan {
 Orphan* orphans = nullptr;
 size_t orphanCount = 0, orphanCap = 0;
 
+// Locks held by callers: a made resource's single lock is the library's own.
+unsigned HeldLocks(const ResDesc& d) { return d.offset == 1 && d.lock > 0 ? d.lock - 1u : d.lock; }
+
 }  // namespace
 
 void ResMemReset() {
@@ -120,8 +123,7 @@ void ResLruRemove(Id id) {
 
 void ResReplaceEntry(Id id) {
   ResDesc& d = gResDesc[id];
-  // A made resource's single lock is the library's own, not a holder's.
-  unsigned held = d.offset == 1 && d.lock > 0 ? d.lock - 1u : d.lock;
+  unsigned held = HeldLocks(d);
   if (d.ptr && held > 0) {
     if (orphanCount == orphanCap) {
       size_t cap = orphanCap ? orphanCap * 2 : 16;
@@ -142,16 +144,40 @@ void ResReplaceEntry(Id id) {
   ResDeleteEntry(id);
 }
 
+// An unlock names only the id, never the copy: it could be any holder's, of
+// the old blocks or of the present descriptor. So every block of the id stays
+// until all the id's locks are back, and so does the descriptor's own lock.
+// The orphans take the unlocks first, keeping the descriptor off the cache
+// list until the last one.
 bool ResOrphanUnlock(Id id) {
+  size_t first = orphanCount;
+  bool charged = false;
   for (size_t k = 0; k < orphanCount; ++k) {
     if (orphans[k].id != id) continue;
-    if (--orphans[k].lock == 0) {
-      MemFree(orphans[k].ptr);
-      orphans[k] = orphans[--orphanCount];
+    if (first == orphanCount) first = k;
+    if (!charged && orphans[k].lock > 0) {
+      --orphans[k].lock;
+      charged = true;
     }
-    return true;
   }
-  return false;
+  if (first == orphanCount) return false;
+  ResDesc* d = ResIdValid(id) ? &gResDesc[id] : nullptr;
+  auto held = [d] { return d ? HeldLocks(*d) : 0u; };
+  bool released = false;
+  if (!charged && held() > 0) {
+    d->lock = d->lock - 1;
+    released = d->lock == 0;
+  }
+  for (size_t k = first; k < orphanCount; ++k)
+    if (orphans[k].id == id && orphans[k].lock > 0) return true;
+  if (held() > 0) return true;
+  for (size_t k = orphanCount; k-- > first;) {
+    if (orphans[k].id != id) continue;
+    MemFree(orphans[k].ptr);
+    orphans[k] = orphans[--orphanCount];
+  }
+  if (released && d->ptr) ResLruAdd(id);
+  return true;
 }
 
 void ResOrphanFreeAll() {

@@ -171,6 +171,53 @@ TEST_F(ResFile, LockedDataOutlivesItsReplacement) {
   EXPECT_EQ(RESDESC(701)->lock, 1u);  // the made resource stays locked
 }
 
+// Unlocks name only the id, so neither copy of a replaced id may go while a
+// lock taken on the id is still out. Two orders: the new copy locked and
+// unlocked while the old holder keeps its lock, and the old holder done
+// before the new copy is locked.
+TEST_F(ResFile, ReplacedBlockWaitsForEveryLockOnItsId) {
+  MakeFile("first.res", {{702, Bytes(64, 1)}});
+  MakeFile("second.res", {{702, Bytes(64, 2)}});
+  for (bool oldHolderLast : {true, false}) {
+    SCOPED_TRACE(oldHolderLast ? "old holder unlocks last" : "old holder unlocks first");
+    ResFileNum a = ResOpenResFile("first.res", ROM_READ);
+    ASSERT_GE(a, 0);
+    const uint8_t* held = static_cast<const uint8_t*>(ResLockData(702));
+    ASSERT_TRUE(held);
+    size_t oneCopy = ResMemoryInUse();
+    ResFileNum b = ResOpenResFile("second.res", ROM_READ);
+    ASSERT_GE(b, 0);
+    if (!oldHolderLast) {
+      ResUnlockData(702);
+      EXPECT_LT(ResMemoryInUse(), oneCopy);  // nobody can hold the old block now
+    }
+    const uint8_t* fresh = static_cast<const uint8_t*>(ResLockData(702));
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(At(fresh, 64), Bytes(64, 2));
+    if (oldHolderLast) {
+      size_t twoCopies = ResMemoryInUse();
+      EXPECT_GT(twoCopies, oneCopy);
+      ResUnlockData(702);
+      // One lock is out and either copy may be its holder's.
+      EXPECT_EQ(At(held, 64), Bytes(64, 1));  // the sanitizer build checks the read
+      EXPECT_EQ(At(fresh, 64), Bytes(64, 2));
+      EXPECT_EQ(ResMemoryInUse(), twoCopies);
+      EXPECT_EQ(RESDESC(702)->lock, 1u);
+      for (Id id : LruOrder()) EXPECT_NE(id, 702);
+    }
+    ResUnlockData(702);
+    // Every lock given back: only the new block is left, waiting in the cache.
+    EXPECT_EQ(ResMemoryInUse(), oneCopy);
+    EXPECT_EQ(RESDESC(702)->lock, 0u);
+    ASSERT_FALSE(LruOrder().empty());
+    EXPECT_EQ(LruOrder().front(), 702);
+    EXPECT_EQ(ResGetData(702), fresh);
+    EXPECT_EQ(warnings, 0);
+    ResCloseResFile(b);
+    ResCloseResFile(a);
+  }
+}
+
 TEST_F(ResFile, IdTableGrowsInSteps) {
   struct Case {
     Id id;
