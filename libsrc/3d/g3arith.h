@@ -56,8 +56,10 @@ inline fix g3_twice(fix a) { return fix_add_wrap(a, a); }
 
 // canvas_h * aspect / canvas_w, the product in 64 bits, truncated. A zero
 // width (a view set before any frame) counts as square pixels on a square
-// screen rather than dividing by zero.
+// screen rather than dividing by zero; an aspect of 0 (no display mode set
+// yet) counts as square pixels rather than squeezing every x to 0.
 inline fix g3_screen_ratio(int32_t h, fix aspect, int32_t w) {
   if (w == 0) return FIX_UNIT;
+  if (aspect == 0) aspect = FIX_UNIT;
   return static_cast<fix>(static_cast<int64_t>(h) * aspect / w);
 }

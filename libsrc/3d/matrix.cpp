@@ -194,7 +194,12 @@ void g3_matrix_x_matrix(const g3s_matrix* a, const g3s_matrix* b, g3s_matrix* ds
 }
 
 void g3_set_view_angles(fix zoom, const g3s_vector* pos, const g3s_angles* angles, int code) {
-  angles_2_matrix(angles, &g3d_view_state.view_matrix, code);
+  // Built from the identity, as object angles are: a code without a
+  // rotation order is no rotation, not the last view with its axis
+  // exchange and scaling applied once more.
+  g3s_matrix m = {FIX_UNIT, 0, 0, 0, FIX_UNIT, 0, 0, 0, FIX_UNIT};
+  angles_2_matrix(angles, &m, code);
+  g3d_view_state.view_matrix = m;
   common_view_setup(zoom, pos);
 }
 

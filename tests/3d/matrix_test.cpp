@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "2d.h"
 #include "g3arith.h"
 #include "g3fixture.h"
 
@@ -124,6 +125,50 @@ TEST_F(Matrix, ViewFromAnglesMatchesViewFromTheirMatrix) {
   const g3s_matrix from_matrix = g3d_view_state.view_matrix;
   g3_set_view_angles(fx(0.8), &eye, &a, 3);
   EXPECT_EQ(g3d_view_state.view_matrix, from_matrix);
+}
+
+TEST_F(Matrix, OrderlessViewAnglesAreNoRotationOnEveryCall) {
+  start(8);
+  identity_view(fx(0.8));
+  const g3s_matrix want = g3d_view_state.view_matrix;  // m0 = 0.75 * zoom's share
+  const g3s_angles a = {0x0800, 0x1100, 0xF000};
+  const g3s_vector eye = {0, 0, 0};
+  for (int code : {2, 5}) {
+    for (int call = 0; call < 3; call++) {
+      SCOPED_TRACE(testing::Message() << "code " << code << " call " << call);
+      g3_set_view_angles(fx(0.8), &eye, &a, code);
+      EXPECT_EQ(g3d_view_state.view_matrix, want);
+    }
+  }
+}
+
+// Before any display mode is set the display's aspect is 0: the frame
+// takes square pixels instead of collapsing every x onto the centre.
+TEST_F(Matrix, FrameWithoutADisplayAspectTakesSquarePixels) {
+  start(8);
+  identity_view();
+  const g3s_matrix square = g3d_view_state.view_matrix;
+  const fix square_zoom = g3_get_zoom('X', 0x4000, 640, 480);
+
+  grs_canvas c{};
+  c.bm.w = 640;
+  c.bm.h = 480;
+  grs_drvcap cap{};
+  grs_canvas* const old_canvas = grd_canvas;
+  grs_drvcap* const old_cap = grd_cap;
+  grd_canvas = &c;
+  grd_cap = &cap;
+  g3_start_frame();
+  identity_view();
+  EXPECT_EQ(g3d_view_state.view_matrix, square);
+  EXPECT_EQ(g3_get_zoom('X', 0x4000, 640, 480), square_zoom);
+  grd_canvas = old_canvas;
+  grd_cap = old_cap;
+
+  const g3s_vector v = {F1, 4 * F1, 0};  // right of the axis, in front
+  const g3s_point* p = g3_transform_point(&v);
+  ASSERT_NE(p, nullptr);
+  EXPECT_GT(p->sx, g3d_view_state.centre_x + 10 * F1);
 }
 
 TEST_F(Matrix, ViewPyramidCorners) {
