@@ -2,9 +2,6 @@
 
 #include <cmath>
 
-constinit Fixpoint Fixpoint::inv_two_pi = Fixpoint::from_raw(10430);
-constinit Fixpoint Fixpoint::two_pi = Fixpoint::from_raw(411774);
-
 Fixpoint Fixpoint::from_double(double d) {
   const double r = std::nearbyint(d * 65536.0);
   if (std::isnan(r))

@@ -44,22 +44,25 @@ public:
   friend constexpr bool operator==(Fixpoint a, Fixpoint b) { return a.val == b.val; }
   friend constexpr std::strong_ordering operator<=>(Fixpoint a, Fixpoint b) { return a.val <=> b.val; }
 
-  // Conversion constants (raw 10430 and 411774). Constant-initialised, so they
-  // hold their values before any other static initialiser can read them.
-  static Fixpoint inv_two_pi;
-  static Fixpoint two_pi;
+  // Conversion constants (raw 10430 and 411774). Compile-time constants, so
+  // they hold their values before any static initialiser can read them.
+  static const Fixpoint inv_two_pi;
+  static const Fixpoint two_pi;
 };
 
+inline constexpr Fixpoint Fixpoint::inv_two_pi = Fixpoint::from_raw(10430);
+inline constexpr Fixpoint Fixpoint::two_pi = Fixpoint::from_raw(411774);
+
 // The same statics under their flat names.
-inline Fixpoint& Fixpoint_inv_two_pi = Fixpoint::inv_two_pi;
-inline Fixpoint& Fixpoint_two_pi = Fixpoint::two_pi;
+inline constexpr const Fixpoint& Fixpoint_inv_two_pi = Fixpoint::inv_two_pi;
+inline constexpr const Fixpoint& Fixpoint_two_pi = Fixpoint::two_pi;
 
 // Radians to a fixang: the low 16 bits of one product with 1/(2 pi).
-inline fixang fixang_from_radians(Fixpoint radians) {
+constexpr fixang fixang_from_radians(Fixpoint radians) {
   return static_cast<fixang>((radians * Fixpoint::inv_two_pi).val);
 }
 
 // A fixang, taken as a signed half turn either way, to radians.
-inline Fixpoint fixang_to_radians(fixang a) {
+constexpr Fixpoint fixang_to_radians(fixang a) {
   return Fixpoint::from_raw(static_cast<int16_t>(a)) * Fixpoint::two_pi;
 }

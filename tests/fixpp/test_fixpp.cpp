@@ -14,6 +14,10 @@ constexpr Fixpoint R(fix raw) { return Fixpoint::from_raw(raw); }
 const fix seen_two_pi = Fixpoint_two_pi.raw();
 const fix seen_inv_two_pi = Fixpoint::inv_two_pi.raw();
 
+// Usable in constant expressions.
+static_assert(Fixpoint_two_pi.raw() == 411774 && Fixpoint::inv_two_pi.raw() == 10430);
+static_assert(fixang_from_radians(Fixpoint::from_raw(102948)) == 0x4000);
+
 // Zero-initialised static storage: the default constructor adds nothing.
 Fixpoint zero_array[4];
 
