@@ -78,6 +78,12 @@ int CfgLoadFile(const char* name, CfgLoadFilter filter) {
   if (!name) return ERR_FILE;
   FILE* f = qz_fopen(name, "rb");
   if (!f) return ERR_FILE;
+  // A folder opens for reading but has no lines: it is no file loaded.
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+    fclose(f);
+    return ERR_FILE;
+  }
   // Without memory for the shared name, values load without a source.
   CfgSource* source = cfg_source_new(name);
   LineReader r{f};

@@ -48,8 +48,11 @@ int MemPopAllocator() {
 void MemDisableChecking() { MemPopAllocator(); }
 
 void MemEnableChecking(uint8_t fatal) {
-  checked_target = mem_current;
-  if (depth < MEM_MAX_DEPTH) MemPushAllocator(MallocChecked, ReallocChecked, mem_current.free);
+  // Already checking: taking the wrappers as their own target would recurse.
+  if (mem_current.alloc != MallocChecked) {
+    checked_target = mem_current;
+    if (depth < MEM_MAX_DEPTH) MemPushAllocator(MallocChecked, ReallocChecked, mem_current.free);
+  }
   checking_fatal = fatal;
 }
 

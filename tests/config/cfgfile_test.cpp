@@ -30,6 +30,9 @@ TEST_F(CfgTest, FileLinesSplitIntoKeyAndValue) {
   for (auto& c : cases) EXPECT_EQ(get(c.key), c.value) << c.key;
   EXPECT_EQ(CfgGetPriority("where"), CFG_PRI_FILE);
   EXPECT_EQ(CfgLoadFile(path("missing.cfg").c_str(), nullptr), ERR_FILE);
+  // A folder opens for reading here but holds no lines: not a file loaded.
+  ASSERT_EQ(mkdir(path("pelor.cfg").c_str(), 0700), 0);
+  EXPECT_EQ(load("pelor.cfg"), ERR_FILE);
 }
 
 TEST_F(CfgTest, LoadFilterDecidesPriorityAndSeesKeylessLines) {

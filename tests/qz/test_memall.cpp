@@ -68,6 +68,23 @@ TEST_F(MemAllTest, EnableCheckingPushesOverCurrent) {
   EXPECT_EQ(mem_current.alloc, alloc_a);
 }
 
+// A second call must not make the wrappers their own target.
+TEST_F(MemAllTest, EnableCheckingTwiceChangesNothing) {
+  for (int below : {1, 2}) {
+    while (MemAllocatorDepth() < below) MemPushAllocator(alloc_a, re_a, free_a);
+    MemEnableChecking(1);
+    MemEnableChecking(1);
+    EXPECT_EQ(MemAllocatorDepth(), below + 1);
+    EXPECT_EQ(MemCheckedTarget().alloc, alloc_a);
+    calls_a = 0;
+    free(MemAlloc(8));
+    free(MemRealloc(nullptr, 8));  // re_a counts nothing: only a return is asked
+    EXPECT_EQ(calls_a, 1);
+    MemDisableChecking();
+    EXPECT_EQ(mem_current.alloc, alloc_a);
+  }
+}
+
 TEST_F(MemAllTest, EnableCheckingAtDepthThreePushesNothing) {
   for (int i = 0; i < 3; ++i) MemPushAllocator(alloc_a, re_a, free_a);
   MemSetAllocator(alloc_b, re_a, free_a);
