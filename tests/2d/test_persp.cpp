@@ -730,6 +730,54 @@ TEST_F(PerTest, ClippedPolygonsStayInsideTheCanvas) {
       }
 }
 
+TEST_F(PerTest, ClippedPolygonShowsTheUnclippedTexels) {
+  // The receding floor of TexelsFollowThePerspective, once whole and once
+  // through the clipper on every side: inside the clip rectangle both show
+  // the same texels (up to the rounding of a line's ends).  Clipping with u
+  // and v linear on the screen moves the far edge's v by some 18 texels.
+  Poly floor{{38, 6, 0, 63, 0.25, 0}, {58, 6, 63, 63, 0.25, 0}, {88, 54, 63, 0, 1.0, 0},
+             {8, 54, 0, 0, 1.0, 0}};
+  std::vector<uint8_t> us(64 * 64), vs(64 * 64);
+  for (int k = 0; k < 64 * 64; k++) {
+    us[k] = static_cast<uint8_t>(k % 64 + 1);
+    vs[k] = static_cast<uint8_t>(k / 64 + 1);
+  }
+  grs_bitmap ub, vb;
+  gr_init_bitmap(&ub, us.data(), BMT_FLAT8, 0, 64, 64);
+  gr_init_bitmap(&vb, vs.data(), BMT_FLAT8, 0, 64, 64);
+  const std::vector<grs_poly_vertex> before = floor.v;
+  const short L = 20, T = 15, R = 75, B = 45;
+  int checked = 0;
+  for (grs_bitmap *bm : {&ub, &vb}) {
+    grs_map_request req{GRC_PER_HSCAN, 0, nullptr};
+    clear();
+    per_umap(bm, floor.n(), floor.list(), &req);
+    const std::vector<uint8_t> whole(mem.begin() + PAD, mem.end() - PAD);
+    clear();
+    gr_set_cliprect(L, T, R, B);
+    EXPECT_EQ(per_map(bm, floor.n(), floor.list(), &req), 0);
+    gr_set_cliprect(0, 0, W, H);
+    for (int y = 0; y < H; y++)
+      for (int x = 0; x < W; x++) {
+        const uint8_t got = px(x, y);
+        if (x < L || x >= R || y < T || y >= B) {
+          ASSERT_EQ(got, BG) << x << "," << y;
+          continue;
+        }
+        const uint8_t want = whole[y * W + x];
+        ASSERT_EQ(got != BG, want != BG) << x << "," << y;
+        if (want == BG) continue;
+        EXPECT_NEAR(got, want, 1.0) << (bm == &ub ? "u" : "v") << " at " << x << "," << y;
+        checked++;
+      }
+  }
+  EXPECT_GT(checked, 2 * 1000);
+  for (int k = 0; k < floor.n(); k++) {
+    EXPECT_EQ(floor.v[k].u, before[k].u);
+    EXPECT_EQ(floor.v[k].v, before[k].v);
+  }
+}
+
 TEST(GrPerChunks, WidePolygonInSeveralChunks) {
   // Constant-depth lines of slope 0.99 across a 1700-pixel-wide strip:
   // nearly every column opens a run, more than one 32 KB chunk holds.
