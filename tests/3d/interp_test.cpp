@@ -455,6 +455,54 @@ TEST_F(Interp, AircraftDrawsItsPartsInPlaneOrder) {
   EXPECT_NE(wing_first[0], wing_first[1]);
 }
 
+// The sample aircraft is in body axes (nose toward -x, wings along y) and
+// its parts meet. Seen level from its left side, from far off through a
+// long lens, with the eye at the height of each join, every column of the
+// picture crosses the aircraft in one run: no sky shows between the
+// fuselage and the wing or the fin and the tailplane.
+TEST_F(Interp, AircraftIsInBodyAxesAndItsPartsMeet) {
+  const auto m = modelbuild::aircraft_model();
+  ASSERT_EQ(g3_check_model(m.data(), m.size()), 0);
+  vcolor_tab[0] = 10;
+  vcolor_tab[1] = 20;
+  vcolor_tab[2] = 30;
+  // A hair above the wing's top (the fuselage's belly), in the fin's root.
+  for (double eye_z : {0.02, 0.575}) {
+    std::memset(pixels(), 0, kW * kH);
+    look_from(80, fx(1.0 / 16));
+    const g3s_vector pos = {0, 0, fx(-eye_z)};
+    const g3s_angles angles = {0, 0, 0};
+    g3_start_object_angles(&pos, &angles, G3_ORDER_XYZ);
+    g3_interpret_object(m.data(), nullptr);
+    g3_end_object();
+    int holes = 0, wing_lo = kW, wing_hi = -1, body_lo = kW, body_hi = -1, tail_lo = kW;
+    for (int x = 0; x < kW; x++) {
+      int top = -1, bottom = -1, filled = 0;
+      for (int y = 0; y < kH; y++) {
+        const int c = pixels()[y * kW + x];
+        if (!c) continue;
+        if (top < 0) top = y;
+        bottom = y;
+        filled++;
+        if (c == 10) body_lo = std::min(body_lo, x), body_hi = std::max(body_hi, x);
+        if (c == 20) wing_lo = std::min(wing_lo, x), wing_hi = std::max(wing_hi, x);
+        if (c == 30) tail_lo = std::min(tail_lo, x);
+      }
+      if (top >= 0) holes += bottom - top + 1 - filled;
+    }
+    EXPECT_EQ(holes, 0) << "eye at z " << eye_z;
+    // Side on, the fuselage is long, the wing only its chord, and the tail
+    // on the right: the nose points left, toward -x.
+    ASSERT_GE(body_hi, 0);
+    ASSERT_GE(wing_hi, 0);
+    EXPECT_GT(body_hi - body_lo, 2 * (wing_hi - wing_lo));
+    EXPECT_GT(tail_lo, kW / 2);
+    std::vector<uint8_t> pal(768);
+    for (int k = 0; k < 256; k++) pal[3 * k] = pal[3 * k + 1] = pal[3 * k + 2] = static_cast<uint8_t>(7 * k);
+    if (eye_z == 0.02) write_canvas_png("interp-aircraft-side", &canvas, pal.data());
+  }
+}
+
 // Through the 2D library's own fillers and mappers: a textured box and a
 // coloured one beside it stay inside their projections and show only
 // their texture's or their colour's pixels.

@@ -167,23 +167,41 @@ void Model::wing(Vec r, double span, double root_chord, double tip_chord, double
 
 void Model::fuselage(Vec nose, double length, double radius, int sides, double tail_scale,
                      Paint paint) {
+  fuselage({{nose, radius}, {{nose.x, nose.y - length, nose.z}, radius * tail_scale}}, sides, paint);
+}
+
+void Model::fuselage(const std::vector<Station>& st, int sides, Paint paint) {
   if (sides < 3 || sides > 100) throw std::length_error("a fuselage has 3 to 100 sides");
-  std::vector<Vec> front, back;
-  for (int k = 0; k < sides; k++) {
-    const double a = 2 * kPi * (k + 0.5) / sides;
-    const double x = std::cos(a), z = std::sin(a);
-    front.push_back({nose.x + radius * x, nose.y, nose.z + radius * z});
-    back.push_back({nose.x + radius * tail_scale * x, nose.y - length,
-                    nose.z + radius * tail_scale * z});
+  if (st.size() < 2) throw std::length_error("a fuselage has at least two stations");
+  std::vector<std::vector<Vec>> rings;
+  for (size_t s = 0; s < st.size(); s++) {
+    if (!(st[s].radius > 0)) throw std::domain_error("a fuselage ring needs a radius");
+    if (s > 0 && !(st[s].centre.y < st[s - 1].centre.y))
+      throw std::domain_error("fuselage stations run from the nose back");
+    std::vector<Vec> ring;
+    for (int k = 0; k < sides; k++) {
+      const double a = 2 * kPi * (k + 0.5) / sides;
+      const Vec c = st[s].centre;
+      ring.push_back({c.x + st[s].radius * std::cos(a), c.y, c.z + st[s].radius * std::sin(a)});
+    }
+    rings.push_back(std::move(ring));
   }
-  face(front, {0, 1, 0}, paint);
-  face(back, {0, -1, 0}, paint);
-  for (int k = 0; k < sides; k++) {
-    const int j = (k + 1) % sides;
-    const Vec n = unit(cross(sub(back[k], front[k]), sub(front[j], front[k])));
-    const Vec mid = {(front[k].x + front[j].x) / 2 - nose.x, 0, (front[k].z + front[j].z) / 2 - nose.z};
-    const Vec out = dot(n, mid) >= 0 ? n : Vec{-n.x, -n.y, -n.z};
-    face({front[k], front[j], back[j], back[k]}, out, paint);
+  face(rings.front(), {0, 1, 0}, paint);
+  face(rings.back(), {0, -1, 0}, paint);
+  // Corresponding edges of two rings are parallel, so every side is a flat
+  // trapezoid whatever the rings' sizes and centres.
+  for (size_t s = 0; s + 1 < rings.size(); s++) {
+    const std::vector<Vec>& front = rings[s];
+    const std::vector<Vec>& back = rings[s + 1];
+    const Vec axis = {(st[s].centre.x + st[s + 1].centre.x) / 2, 0, (st[s].centre.z + st[s + 1].centre.z) / 2};
+    for (int k = 0; k < sides; k++) {
+      const int j = (k + 1) % sides;
+      const Vec n = unit(cross(sub(back[k], front[k]), sub(front[j], front[k])));
+      const Vec mid = {(front[k].x + front[j].x + back[k].x + back[j].x) / 4 - axis.x, 0,
+                       (front[k].z + front[j].z + back[k].z + back[j].z) / 4 - axis.z};
+      const Vec out = dot(n, mid) >= 0 ? n : Vec{-n.x, -n.y, -n.z};
+      face({front[k], front[j], back[j], back[k]}, out, paint);
+    }
   }
 }
 
@@ -284,8 +302,36 @@ static void emit(Out& o, const std::vector<Model::Item>& items, const std::vecto
   }
 }
 
-std::vector<uint8_t> Model::build() const {
+void Model::turn(Vec (*to)(Vec)) {
+  for (Vec& p : points_) p = to(p);
+  for (auto& h : hots_) h.second = to(h.second);
+  struct Walk {
+    Vec (*to)(Vec);
+    void operator()(std::vector<Item>& items) const {
+      for (Item& it : items) {
+        if (it.split) {
+          it.normal = to(it.normal);
+          it.on = to(it.on);
+          (*this)(it.front);
+          (*this)(it.back);
+        } else {
+          it.face.normal = to(it.face.normal);
+        }
+      }
+    }
+  };
+  Walk{to}(items_);
+}
+
+std::vector<uint8_t> Model::build(Axes axes) const {
   if (points_.empty()) throw std::logic_error("a model needs a face");
+  if (axes == Axes::BODY) {
+    // Forward becomes -x and right becomes +y: a turn about z, so faces
+    // keep their outsides and corner order.
+    Model body(*this);
+    body.turn([](Vec v) { return Vec{-v.y, v.x, v.z}; });
+    return body.build(Axes::BUILDER);
+  }
   Out o;
   o.b.assign(kHeader, 0);
   Vec lo = points_[0], hi = points_[0];
@@ -328,16 +374,24 @@ std::vector<uint8_t> box_model(Vec half, int color, bool own_lighting) {
 }
 
 std::vector<uint8_t> aircraft_model() {
+  // Built with the nose along +y, then turned into body axes. The belly
+  // ring's lowest face sits on z = 0, the wing's top; the split planes lie
+  // where the parts meet, so each part's face on a plane runs on under the
+  // other part.
+  const double belly = std::cos(kPi / 8);  // an octagon's centre above its lowest face, per radius
+  const double r = 0.6, tail_r = 0.21, axis_z = r * belly, tail_y = -3;
+  const double tailplane_top = 0.55, fin_chord = 0.9;
   Model fuselage, wing, tailplane, fin, tail, upper, plane;
-  fuselage.fuselage({0, 2, 0.6}, 5, 0.6, 8, 0.35, Paint::vcolor(0));
+  fuselage.fuselage({{{0, 2, axis_z}, r}, {{0, -0.5, axis_z}, r}, {{0, tail_y, axis_z}, tail_r}}, 8,
+                    Paint::vcolor(0));
   wing.wing({0, 1, -0.1}, 8, 1.5, 0.8, 0.2, Paint::vcolor(1));
-  tailplane.wing({0, -3, 0.5}, 3, 1, 0.6, 0.1, Paint::vcolor(2));
-  fin.box({0, -3.5, 1.1}, {0.05, 0.5, 0.5}, Paint::vcolor(2));
-  tail.split({0, 0, 1}, {0, 0, 0.6}, fin, tailplane);
-  upper.split({0, -1, 0}, {0, -3, 0}, tail, fuselage);
+  tailplane.wing({0, tail_y, tailplane_top - 0.05}, 3, 1, 0.6, 0.1, Paint::vcolor(2));
+  fin.box({0, tail_y - fin_chord / 2, tailplane_top + 0.5}, {0.05, fin_chord / 2, 0.5}, Paint::vcolor(2));
+  tail.split({0, 0, 1}, {0, 0, tailplane_top}, fin, tailplane);
+  upper.split({0, -1, 0}, {0, tail_y, 0}, tail, fuselage);
   plane.split({0, 0, 1}, {0, 0, 0}, upper, wing);
-  plane.hot_spot(0, {0, 2.1, 0.6});  // the propeller hub
-  return plane.build();
+  plane.hot_spot(0, {0, 2.1, axis_z});  // the propeller hub
+  return plane.build(Model::Axes::BODY);
 }
 
 }  // namespace modelbuild

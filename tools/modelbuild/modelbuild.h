@@ -2,9 +2,12 @@
 // boxes, tapered wings, fuselages and single faces, each painted with a
 // palette colour, a model colour (vcolor_tab) or a texture (vtext_tab).
 //
-// Coordinates are the game's: x right, y forward (into the screen), z up,
-// in metres as doubles. Faces are convex; their corners are ordered so that
-// they run clockwise on the screen seen from outside.
+// Parts are placed in the builder's axes: x right, y forward (into the
+// screen), z up, in metres as doubles. A model can be written in those axes
+// or turned into the airframe's body axes (nose toward -x, y along the
+// right wing, z up), which is how the aircraft models fly. Faces are
+// convex; their corners are ordered so that they run clockwise on the
+// screen seen from outside.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +46,14 @@ class Model {
   // points forward; the tail end shrinks to tail_scale of the radius.
   void fuselage(Vec nose, double length, double radius, int sides, double tail_scale,
                 Paint paint);
+  // A fuselage through rings of `sides` sides across y, from the nose back
+  // (each station behind the one before), closed at both ends. Ring k's
+  // lowest face lies radius * cos(180 / sides degrees) below its centre.
+  struct Station {
+    Vec centre;
+    double radius;
+  };
+  void fuselage(const std::vector<Station>& stations, int sides, Paint paint);
   // One convex face; its corners are reordered to face `outward`.
   void face(const std::vector<Vec>& corners, Vec outward, Paint paint);
   // Two groups of parts on either side of a plane (normal pointing to the
@@ -54,8 +65,9 @@ class Model {
 
   size_t points() const { return points_.size(); }
 
-  // The model block.
-  std::vector<uint8_t> build() const;
+  // The model block, in the builder's axes or turned into body axes.
+  enum class Axes { BUILDER, BODY };
+  std::vector<uint8_t> build(Axes axes = Axes::BUILDER) const;
 
   // The parts as the writer sees them.
   struct Face {
@@ -73,6 +85,7 @@ class Model {
  private:
   int point(Vec p);
   void take(std::vector<Item>& into, const Model& from);
+  void turn(Vec (*to)(Vec));
 
   bool own_lighting_;
   std::vector<Vec> points_;
@@ -83,9 +96,12 @@ class Model {
 // A box model in one palette colour, the smallest useful model.
 std::vector<uint8_t> box_model(Vec half, int color, bool own_lighting = false);
 
-// A small aircraft: fuselage, low wing, tailplane and fin, kept apart by
-// planes so that they draw in the right order. Model colours (vcolor_tab)
-// 0 fuselage, 1 wing, 2 tail; nose along +y, about 5 m long.
+// A small aircraft in body axes: fuselage, low wing, tailplane and fin,
+// kept apart by planes so that they draw in the right order. The parts meet
+// on those planes (the fuselage's flat belly on the wing, the fin on the
+// tailplane, the tail on the fuselage's end), so no gap shows between them.
+// Model colours (vcolor_tab) 0 fuselage, 1 wing, 2 tail; nose toward -x,
+// right wing toward +y, 5 m long, 8 m span; hot spot 0 the propeller hub.
 std::vector<uint8_t> aircraft_model();
 
 }  // namespace modelbuild
