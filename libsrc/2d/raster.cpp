@@ -118,6 +118,18 @@ int32_t *gr_flip_raster(int32_t **rasterp) {
   header[2] = 0;
   int32_t next_free = 2 * C + 4;
 
+  const auto open_run = [&](int32_t c, int32_t line) {
+    int32_t *run = chunk + next_free;
+    run[0] = line;
+    run[1] = -1;
+    run[2] = 0;
+    if (heads[c])
+      chunk[tails[c] + 2] = next_free;
+    else
+      heads[c] = next_free;
+    tails[c] = next_free;
+    next_free += 3;
+  };
   int32_t q0 = 0, q1 = 0;  // previous line's span, empty at the start
   int32_t i = top;
   for (; i < end; i++) {
@@ -128,21 +140,16 @@ int32_t *gr_flip_raster(int32_t **rasterp) {
     const int32_t o0 = x0 > q0 ? x0 : q0, o1 = x1 < q1 ? x1 : q1;
     if (o1 > o0) opens -= o1 - o0;
     if (next_free + 3 * opens > GRD_CHUNK_WORDS) break;
-    for (int32_t c = x0; c < x1; c++) {
-      if (c >= q0 && c < q1) continue;
-      int32_t *run = chunk + next_free;
-      run[0] = i;
-      run[1] = -1;
-      run[2] = 0;
-      if (heads[c])
-        chunk[tails[c] + 2] = next_free;
-      else
-        heads[c] = next_free;
-      tails[c] = next_free;
-      next_free += 3;
-    }
-    for (int32_t c = q0; c < q1; c++)
-      if (c < x0 || c >= x1) chunk[tails[c] + 1] = i;
+    // Only the columns that enter or leave: [x0, x1) less [q0, q1), and
+    // [q0, q1) less [x0, x1), each at most two pieces.
+    const int32_t in0 = x0 < q0 ? x1 < q0 ? x1 : q0 : x0;   // entering before q0
+    const int32_t in1 = x1 > q1 ? x0 > q1 ? x0 : q1 : x1;   // entering from q1 on
+    for (int32_t c = x0; c < in0; c++) open_run(c, i);
+    for (int32_t c = in1; c < x1; c++) open_run(c, i);
+    const int32_t out0 = q0 < x0 ? q1 < x0 ? q1 : x0 : q0;  // leaving before x0
+    const int32_t out1 = q1 > x1 ? q0 > x1 ? q0 : x1 : q1;  // leaving from x1 on
+    for (int32_t c = q0; c < out0; c++) chunk[tails[c] + 1] = i;
+    for (int32_t c = out1; c < q1; c++) chunk[tails[c] + 1] = i;
     q0 = x0;
     q1 = x1;
   }

@@ -205,8 +205,14 @@ TEST(GrFlipRaster, ManyChunksCoverTheRasterOnce) {
   uint32_t seed = 12345;
   for (int i = 0; i < lines; i++) {
     seed = seed * 1103515245u + 12345u;
-    const int a = static_cast<int>((seed >> 8) % 900);
-    const int len = static_cast<int>((seed >> 20) % 200);
+    int a = static_cast<int>((seed >> 8) % 900);
+    int len = static_cast<int>((seed >> 20) % 200);
+    // Every third line drifts a little from the one before, as a skewed
+    // polygon's lines do: a few columns enter and leave at each side.
+    if (i % 3 == 2 && spans.back().first <= spans.back().second) {
+      a = spans.back().first + static_cast<int>((seed >> 4) % 7) - 3;
+      len = spans.back().second - spans.back().first + static_cast<int>((seed >> 12) % 7) - 3;
+    }
     spans.push_back(i % 7 == 3 ? std::pair{a + len, a} : std::pair{a, a + len});
   }
   std::vector<int32_t> r = make_raster(top, spans);
@@ -241,13 +247,18 @@ TEST(GrFlipRaster, ManyChunksCoverTheRasterOnce) {
     chunks++;
     EXPECT_EQ(gr_chunk_min(chunk), c_min);
     EXPECT_EQ(gr_chunk_end(chunk), c_end);
-    for (int c = c_min; c < c_end; c++)
+    for (int c = c_min; c < c_end; c++) {
+      int prev_end = INT32_MIN;
       for (auto [s, e] : runs_of(chunk, c)) {
+        // Runs are whole: two runs of a column never touch.
+        EXPECT_LT(prev_end, s) << "chunk line " << c;
+        prev_end = e;
         EXPECT_LT(s, e);
         EXPECT_GE(s, first);
         EXPECT_LE(e, stop);
         for (int i = s; i < e; i++) EXPECT_TRUE(covered.insert({i, c}).second);
       }
+    }
     next_line = stop;
     TempFree(chunk);
     if (stop == top + lines) {
