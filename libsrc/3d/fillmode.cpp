@@ -13,6 +13,7 @@
 int32_t g3d_fill_depth;
 uint8_t* shad_data_ptr;
 uint8_t* shad_bits;
+uint32_t shad_size;
 uint8_t shad_wlog;
 uint8_t shad_mode;
 uint8_t shad_gour = G3_POLY_SHADED;
@@ -302,7 +303,7 @@ void g3_write_shadow_records(int count) {
 }
 
 bool g3_shadow_lit(const uint8_t* record) {
-  if (!shad_bits) return true;
   const uint16_t off = g3_rd16(record);
+  if (!shad_bits || off >= shad_size) return true;
   return record[2] + 4 > shad_bits[off];
 }

@@ -29,11 +29,14 @@ void g3_push_fill(int mode);
 void g3_pop_fill();
 
 // Shadow state set by the caller: three bytes per model point slot
-// (u16 depth-map offset, u8 depth), the depth map's bits and the log2 of
-// its row length, shad_mode bit 0 (write the records after each model),
-// and the polygon kind of the depth polygons.
+// (u16 depth-map offset, u8 depth), the depth map's bits, its size in bytes
+// and the log2 of its row length, shad_mode bit 0 (write the records after
+// each model), and the polygon kind of the depth polygons. A record's
+// offset is any 16-bit value, so the size bounds the reads: past the map's
+// end there is no depth, and the point is lit.
 extern uint8_t* shad_data_ptr;
 extern uint8_t* shad_bits;
+extern uint32_t shad_size;
 extern uint8_t shad_wlog;
 extern uint8_t shad_mode;
 extern uint8_t shad_gour;

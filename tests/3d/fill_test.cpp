@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "g3fill.h"
 #include "g3model.h"
@@ -36,6 +37,7 @@ class Fill : public G3Draw {
     shad_mode = 0;
     shad_data_ptr = nullptr;
     shad_bits = nullptr;
+    shad_size = 0;
     G3Draw::TearDown();
   }
 };
@@ -99,11 +101,16 @@ TEST_F(Fill, RefusedPushesStillPairWithTheirPops) {
 }
 
 TEST_F(Fill, ShadowLitAgainstTheDepthMap) {
-  static uint8_t map[4] = {13, 14, 0, 0};
-  shad_bits = map;
+  // On the heap, so that a read past its end is caught.
+  std::vector<uint8_t> map = {13, 14, 0, 0};
+  shad_bits = map.data();
+  shad_size = static_cast<uint32_t>(map.size());
   const uint8_t at13[3] = {0, 0, 10}, at14[3] = {1, 0, 10};
   EXPECT_TRUE(g3_shadow_lit(at13));
   EXPECT_FALSE(g3_shadow_lit(at14));
+  // Offsets past the map's end find no depth there: lit, nothing read.
+  const uint8_t past[][3] = {{4, 0, 0}, {0, 1, 0}, {0xFF, 0xFF, 0}};
+  for (const auto& r : past) EXPECT_TRUE(g3_shadow_lit(r)) << int(r[0]) << " " << int(r[1]);
 }
 
 // Three points; a face behind opcode 1 whose normal is (0, ny, 0).
@@ -157,6 +164,7 @@ TEST_F(Fill, ShadowReceivingLightsCornersByTheirRecords) {
   static uint8_t map[3] = {5, 20, 5};
   shad_data_ptr = records;
   shad_bits = map;
+  shad_size = sizeof map;
   g3d_light_state.light_flags = 2;
   g3d_light_state.diffuse_weight = F1;
   g3d_light_state.ambient = fx(0.25);

@@ -88,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int k = 0; k < G3_MODEL_MAX_PARMS; k++) parms[k] = static_cast<uint32_t>(k * 0x9E3779B9u);
   shad_data_ptr = shadow_records;
   shad_bits = depth_map;
+  shad_size = sizeof depth_map;
   shad_wlog = 8;
   for (uint8_t flags : {uint8_t{0}, uint8_t{6}}) {
     g3d_light_state.light_flags = flags;
