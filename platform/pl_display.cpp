@@ -8,7 +8,7 @@
 #include "pl_clock.h"
 #include "pl_env.h"
 #include "pl_internal.h"
-#include "png.h"
+#include "pl_png.h"
 
 using namespace plat_internal;
 

@@ -9,7 +9,7 @@
 #include "pl_internal.h"
 #include "pl_keymap.h"
 #include "pl_script.h"
-#include "png.h"
+#include "pl_png.h"
 
 using namespace plat_internal;
 

@@ -35,7 +35,7 @@ TEST(PelorRun, TestCardClosesOnEsc) {
     std::string script = "2 press 0x1E\n3 move " + std::to_string(c.move_x) + " " + std::to_string(c.move_y) +
                          "\n5 capture card\n6 press 0x01\n";
     EXPECT_EQ(run_pelor(script), 1) << ScratchDir::read("out.txt");
-    PngImage img = png_read_stored("card.png");
+    PngImage img = png_read8("card.png");
     ASSERT_EQ(img.error, "");
     ASSERT_EQ(img.w, 640);
     ASSERT_EQ(img.h, 480);
@@ -58,7 +58,7 @@ TEST(PelorRun, SdlBackEnd) {
                       "VELIVAR_VIDEO=sdl SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy"),
             1)
       << ScratchDir::read("out.txt");
-  PngImage img = png_read_stored("card.png");
+  PngImage img = png_read8("card.png");
   ASSERT_EQ(img.error, "");
   EXPECT_GE(img.w, 640);
   EXPECT_EQ(img.at(0, 0), 63);

@@ -1,12 +1,12 @@
-// Reads back the PNG files our writer makes (stored deflate blocks only),
-// checking every checksum on the way.
+// Reads back 8-bit indexed PNG files through libpng, which checks every
+// checksum on the way.
 #pragma once
+#include <png.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include "png.h"
 
 struct PngImage {
   int w = 0, h = 0;
@@ -16,78 +16,56 @@ struct PngImage {
   uint8_t at(int x, int y) const { return pixels[(size_t)y * (size_t)w + (size_t)x]; }
 };
 
-inline PngImage png_read_stored(const std::string& path) {
+namespace png_read_detail {
+// Plain data only between setjmp and the end: errors come back by longjmp.
+inline const char* read(FILE* f, int* w, int* h, uint8_t* pal, std::vector<uint8_t>* px) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return "libpng";
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    return "damaged";
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  const char* err = nullptr;
+  if (png_get_bit_depth(png, info) != 8 || png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE) {
+    err = "not 8-bit indexed";
+  } else {
+    *w = (int)png_get_image_width(png, info);
+    *h = (int)png_get_image_height(png, info);
+    png_colorp colours = nullptr;
+    int n = 0;
+    png_get_PLTE(png, info, &colours, &n);
+    for (int i = 0; i < n && i < 256; i++) {
+      pal[3 * i] = colours[i].red;
+      pal[3 * i + 1] = colours[i].green;
+      pal[3 * i + 2] = colours[i].blue;
+    }
+    px->resize((size_t)*w * (size_t)*h);
+    for (int y = 0; y < *h; y++) png_read_row(png, px->data() + (size_t)y * (size_t)*w, nullptr);
+    png_read_end(png, nullptr);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  return err;
+}
+}  // namespace png_read_detail
+
+inline PngImage png_read8(const std::string& path) {
   PngImage img;
-  std::vector<uint8_t> f;
-  if (FILE* fp = fopen(path.c_str(), "rb")) {
-    int c;
-    while ((c = fgetc(fp)) != EOF) f.push_back((uint8_t)c);
-    fclose(fp);
-  }
-  auto be32 = [&](size_t at) {
-    return (uint32_t)f[at] << 24 | (uint32_t)f[at + 1] << 16 | (uint32_t)f[at + 2] << 8 | f[at + 3];
-  };
-  static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (f.size() < 8 || !std::equal(sig, sig + 8, f.begin())) {
-    img.error = "signature";
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) {
+    img.error = "cannot open";
     return img;
   }
-  std::vector<uint8_t> z;
-  size_t at = 8;
-  bool ended = false;
-  while (at + 12 <= f.size() && !ended) {
-    uint32_t len = be32(at);
-    if (at + 12 + len > f.size()) break;
-    std::string type(f.begin() + (long)at + 4, f.begin() + (long)at + 8);
-    if (plat_crc32(0, &f[at + 4], len + 4) != be32(at + 8 + len)) {
-      img.error = "crc of " + type;
-      return img;
-    }
-    const uint8_t* body = &f[at + 8];
-    if (type == "IHDR") {
-      img.w = (int)be32(at + 8);
-      img.h = (int)be32(at + 12);
-      if (body[8] != 8 || body[9] != 3) img.error = "not 8-bit indexed";
-    } else if (type == "PLTE") {
-      img.palette.assign(body, body + len);
-    } else if (type == "IDAT") {
-      z.insert(z.end(), body, body + len);
-    } else if (type == "IEND") {
-      ended = true;
-    }
-    at += 12 + len;
-  }
-  if (!ended) img.error = "no IEND";
-  if (!img.error.empty()) return img;
-  std::vector<uint8_t> raw;
-  size_t p = 2;
-  for (bool last = false; !last;) {
-    if (p + 5 > z.size()) {
-      img.error = "short deflate";
-      return img;
-    }
-    last = z[p] & 1;
-    uint16_t n = (uint16_t)(z[p + 1] | z[p + 2] << 8), nn = (uint16_t)(z[p + 3] | z[p + 4] << 8);
-    if ((uint16_t)~n != nn || p + 5 + n > z.size()) {
-      img.error = "block length";
-      return img;
-    }
-    raw.insert(raw.end(), z.begin() + (long)p + 5, z.begin() + (long)(p + 5 + n));
-    p += 5 + n;
-  }
-  uint32_t adler = (uint32_t)z[p] << 24 | (uint32_t)z[p + 1] << 16 | (uint32_t)z[p + 2] << 8 | z[p + 3];
-  if (adler != plat_adler32(1, raw.data(), raw.size())) {
-    img.error = "adler";
-    return img;
-  }
-  if (raw.size() != (size_t)(img.w + 1) * (size_t)img.h) {
-    img.error = "size";
-    return img;
-  }
-  for (int y = 0; y < img.h; y++) {
-    const uint8_t* row = &raw[(size_t)y * (size_t)(img.w + 1)];
-    if (row[0] != 0) img.error = "filter";
-    img.pixels.insert(img.pixels.end(), row + 1, row + 1 + img.w);
+  uint8_t pal[768] = {};
+  const char* err = png_read_detail::read(f, &img.w, &img.h, pal, &img.pixels);
+  fclose(f);
+  if (err) {
+    img.error = err;
+    img.pixels.clear();
+  } else {
+    img.palette.assign(pal, pal + 768);
   }
   return img;
 }

@@ -9,7 +9,7 @@
 #include "pl_profile.h"
 #include "pl_script.h"
 #include "pl_window.h"
-#include "png.h"
+#include "pl_png.h"
 #include "png_read.h"
 
 namespace {
@@ -59,22 +59,15 @@ TEST(Profile, WritesKeepTheRest) {
   EXPECT_FALSE(plat_profile_write_string("S", "K", "V", "no/such/dir/x.ini"));
 }
 
-TEST(Png, Checksums) {
-  const char* s = "123456789";
-  EXPECT_EQ(plat_crc32(0, (const uint8_t*)s, 9), 0xCBF43926u);
-  EXPECT_EQ(plat_adler32(1, (const uint8_t*)"Wikipedia", 9), 0x11E60398u);
-}
-
 TEST(Png, IndexedPictureReadsBack) {
   ScratchDir dir;
-  // Wide enough for more than one stored block.
   const int w = 300, h = 250, pitch = 304;
   std::vector<uint8_t> px((size_t)pitch * h, 0xEE), pal(768);
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++) px[(size_t)y * pitch + x] = (uint8_t)(x ^ y);
   for (int i = 0; i < 768; i++) pal[i] = (uint8_t)(i * 7);
   ASSERT_TRUE(plat_write_png8("a.png", w, h, px.data(), pitch, pal.data()));
-  PngImage img = png_read_stored("a.png");
+  PngImage img = png_read8("a.png");
   ASSERT_EQ(img.error, "");
   EXPECT_EQ(img.w, w);
   EXPECT_EQ(img.h, h);
@@ -83,6 +76,26 @@ TEST(Png, IndexedPictureReadsBack) {
   EXPECT_EQ(img.at(w - 1, h - 1), (uint8_t)((w - 1) ^ (h - 1)));  // the pitch padding is not in the picture
   EXPECT_FALSE(plat_write_png8("b.png", 0, 1, px.data(), pitch, pal.data()));
   EXPECT_FALSE(plat_write_png8("no/dir/c.png", w, h, px.data(), pitch, pal.data()));
+}
+
+// A card-like picture of flat areas is stored compressed, far below its
+// 307,200 pixels.
+TEST(Png, FlatPicturesAreCompressed) {
+  ScratchDir dir;
+  const int w = 640, h = 480;
+  std::vector<uint8_t> px((size_t)w * h), pal(768, 0);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) px[(size_t)y * w + x] = (uint8_t)((x / 40 + y / 30) & 15);
+  ASSERT_TRUE(plat_write_png8("card.png", w, h, px.data(), w, pal.data()));
+  FILE* f = fopen("card.png", "rb");
+  ASSERT_NE(f, nullptr);
+  fseek(f, 0, SEEK_END);
+  const long size = ftell(f);
+  fclose(f);
+  EXPECT_LT(size, 20000);
+  PngImage img = png_read8("card.png");
+  ASSERT_EQ(img.error, "");
+  EXPECT_EQ(img.pixels, px);
 }
 
 TEST(KeyMap, SetOneWithoutTheExtendedBit) {

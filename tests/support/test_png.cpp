@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "png.h"
+#include "pl_png.h"
 
 std::string test_image_path(const char *name) {
   std::string file;

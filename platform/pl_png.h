@@ -1,13 +1,9 @@
 // The one PNG writer: an 8-bit indexed picture with its 256-entry palette.
 #pragma once
-#include <cstddef>
 #include <cstdint>
 
 // pixels: h rows of w bytes, pitch bytes apart; palette: 256 RGB triples.
-// Written through a temporary file and a rename. Answers false on failure.
+// Compressed; written through a temporary file and a rename. Answers false
+// on failure.
 bool plat_write_png8(const char* path, int w, int h, const uint8_t* pixels, int pitch,
                      const uint8_t* palette);
-
-// Checksums of the format, exposed for tests.
-uint32_t plat_crc32(uint32_t crc, const uint8_t* data, size_t n);
-uint32_t plat_adler32(uint32_t adler, const uint8_t* data, size_t n);
