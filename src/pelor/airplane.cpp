@@ -1,0 +1,8 @@
+#include "airplane.h"
+
+#include "aerotab.h"
+
+int make_airplane(Fixpoint (*)[3], Fixpoint*) {
+  compile_airplane();
+  return 0;
+}

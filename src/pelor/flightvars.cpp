@@ -1,0 +1,97 @@
+// Every module global of the flight model is defined here, with its load
+// value, so that the values at program load and after MOVRA_reset_globals
+// come from one list.
+#include "flightvars.h"
+
+#include <cstring>
+
+#include "aerotab.h"
+#include "flugbau.h"
+
+// Scalars with a load value: X(type, name, load).
+#define FLIGHT_FIX(X)                                                             \
+  X(Fixpoint, tail_wheel_offset, 0) X(Fixpoint, tail_wheel_height, 0)             \
+  X(Fixpoint, main_wheel_offset, 0) X(Fixpoint, main_wheel_width, 0)              \
+  X(Fixpoint, main_wheel_height, 0) X(Fixpoint, spinner_location, 0)              \
+  X(Fixpoint, tail_location, 0) X(Fixpoint, tail_height, 0)                       \
+  X(Fixpoint, canopy_apex, 0) X(Fixpoint, canopy_height, 0)                       \
+  X(Fixpoint, wing_length, 0) X(Fixpoint, wing_height, 0)                         \
+  X(Fixpoint, Radius, 0) X(Fixpoint, one_by_r, 0) X(Fixpoint, pitch_o, 0)         \
+  X(Fixpoint, pitch_f, 0) X(Fixpoint, pitch_delta, 0)                             \
+  X(Fixpoint, lift_efficency, 0) X(Fixpoint, drag_efficency, 0)                   \
+  X(Fixpoint, weight, 0) X(Fixpoint, Ia, 0) X(Fixpoint, Ib, 0) X(Fixpoint, Ig, 0) \
+  X(Fixpoint, wheel, 0) X(Fixpoint, engine_I, 0) X(Fixpoint, engine_delta, 0)     \
+  X(Fixpoint, throttle_energy, 0) X(Fixpoint, gravity, 0)                         \
+  X(Fixpoint, elevator_gear, 0) X(Fixpoint, aileron_gear, 0)                      \
+  X(Fixpoint, rudder_gear, 0) X(Fixpoint, tailwheel_oversteer, 0)                 \
+  X(Fixpoint, lambda_h, 0) X(Fixpoint, omega_h, 0)                                \
+  X(Fixpoint, surface_viscosity_factor, 0) X(Fixpoint, boundary_plane, 0)         \
+  X(Fixpoint, wing_fairing_goodness, 0) X(Fixpoint, tail_fairing_goodness, 0)     \
+  X(Fixpoint, wing_beta_factor, 0) X(Fixpoint, htail_aoi, 0)                      \
+  X(Fixpoint, htail_long_blow, 0) X(Fixpoint, vtail_long_blow, 0)                 \
+  X(Fixpoint, engine_beta_coupling, 0)                                            \
+  X(Fixpoint, gyro_scale, 0xb333)          /* 0.7 until the first build */       \
+  X(Fixpoint, MOVRA_sailplane_aoi, 0x3333) /* 0.2 */                             \
+  X(Fixpoint, MOVRA_db_fac, 0x9999)        /* 0.6 */                             \
+  X(Fixpoint, sin_htail_aoi, 0) X(Fixpoint, cos_htail_aoi, 0)                     \
+  X(Fixpoint, blood_level, 0) X(Fixpoint, MOVRA_toe_plane, 0)
+
+#define FLIGHT_PLAIN(X)                                                                   \
+  X(float, fuselage_length, 0) X(float, fuselage_height, 0) X(float, f_cm_offset, 0)      \
+  X(float, wing_span, 0) X(float, wing_root, 0) X(float, wing_tip, 0)                     \
+  X(float, w_cm_offset, 0) X(float, htail_span, 0) X(float, htail_chord, 0)               \
+  X(float, ht_cm_offset, 0) X(float, vtail_cm_offset, 0) X(float, cp_frac, 0)             \
+  X(float, bc_frac, 0)                                                                    \
+  X(int, MOVRA_plane, 0) X(int, MOVRA_tow_release, 0)
+
+// Tables that are zero at load.
+#define FLIGHT_ZERO_TABLES(X)                                                       \
+  X(Fixpoint, mechanical_structure, [8][4])                                         \
+  X(Fixpoint, fuselage_BC, [AERO_ENTRIES][6][6])                                    \
+  X(Fixpoint, fuselage_CP, [AERO_ENTRIES][6][6])                                    \
+  X(Fixpoint, fuselage_flow, [AERO_ENTRIES][3][6]) X(Fixpoint, l_fuselage, [6])     \
+  X(Fixpoint, wing_BC, [AERO_ENTRIES][6][6]) X(Fixpoint, wing_CP, [AERO_ENTRIES][6][6]) \
+  X(Fixpoint, l_wing, [6]) X(Fixpoint, s_wing, [6])                                 \
+  X(Fixpoint, htail_BC, [AERO_ENTRIES][6][6])                                       \
+  X(Fixpoint, htail_CP, [AERO_ENTRIES][6][6])                                       \
+  X(Fixpoint, htail_flow, [AERO_ENTRIES][3][6])                                     \
+  X(Fixpoint, l_htail, [6]) X(Fixpoint, s_htail, [6])                               \
+  X(Fixpoint, vtail_BC, [AERO_ENTRIES][6][6])                                       \
+  X(Fixpoint, vtail_CP, [AERO_ENTRIES][6][6])                                       \
+  X(Fixpoint, l_vtail, [6]) X(Fixpoint, h_vtail, [6])
+
+// {+g, -g, knots of indicated airspeed} per type; never changed by the model.
+static constexpr fix plane_stress_load[MOVRA_NUM_TYPES][3] = {
+    {0xa0000, -0xa0000, 0xe60000},   // Extra300S 10, -10, 230
+    {0x60000, -0x50000, 0xb40000},   // Decathlon 6, -5, 180
+    {0x60000, -0x40000, 0xd20000},   // Pitts 6, -4, 210
+    {0xc0000, -0xc0000, 0xedd67c},   // SU31 12, -12, 237.838
+    {0x68000, -0x54ccc, 0x870000},   // Grob103A 6.5, -5.3, 135
+};
+
+#define DEFINE_FIX(type, name, load) type name = Fixpoint::from_raw(load);
+#define DEFINE_PLAIN(type, name, load) type name = load;
+#define DEFINE_TABLE(type, name, dims) type name dims;
+FLIGHT_FIX(DEFINE_FIX)
+FLIGHT_PLAIN(DEFINE_PLAIN)
+FLIGHT_ZERO_TABLES(DEFINE_TABLE)
+
+Fixpoint MOVRA_plane_stress[MOVRA_NUM_TYPES][3] = {
+#define STRESS_ROW(t) \
+  {Fixpoint::from_raw(plane_stress_load[t][0]), Fixpoint::from_raw(plane_stress_load[t][1]), \
+   Fixpoint::from_raw(plane_stress_load[t][2])}
+    STRESS_ROW(0), STRESS_ROW(1), STRESS_ROW(2), STRESS_ROW(3), STRESS_ROW(4),
+#undef STRESS_ROW
+};
+
+void MOVRA_reset_globals() {
+#define RESET_FIX(type, name, load) name = Fixpoint::from_raw(load);
+#define RESET_PLAIN(type, name, load) name = load;
+#define RESET_TABLE(type, name, dims) std::memset(&name, 0, sizeof name);
+  FLIGHT_FIX(RESET_FIX)
+  FLIGHT_PLAIN(RESET_PLAIN)
+  FLIGHT_ZERO_TABLES(RESET_TABLE)
+  for (int t = 0; t < MOVRA_NUM_TYPES; ++t)
+    for (int k = 0; k < 3; ++k)
+      MOVRA_plane_stress[t][k] = Fixpoint::from_raw(plane_stress_load[t][k]);
+}
