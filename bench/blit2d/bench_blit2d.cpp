@@ -53,6 +53,7 @@ void BM_Rsd8Blit(benchmark::State &st) {
   stream.insert(stream.end(), {0x80, 0, 0});
   grs_bitmap bm;
   gr_init_bitmap(&bm, stream.data(), BMT_RSD8, 0, 320, 200);
+  bm.len = static_cast<uint32_t>(stream.size());
   for (auto _ : st) benchmark::DoNotOptimize(gri_flat8_rsd8_bitmap(&bm, 400, 100, nullptr));
   st.SetItemsProcessed(st.iterations() * 320 * 200);
 }

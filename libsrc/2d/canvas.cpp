@@ -54,6 +54,7 @@ void gr_init_bitmap(grs_bitmap *bm, uint8_t *bits, uint8_t type, uint16_t flags,
   bm->row = row_for(type, w);
   bm->wlog = log2_of(w);
   bm->hlog = log2_of(h);
+  bm->len = 0;
   watch_bitmap(bm);
 }
 

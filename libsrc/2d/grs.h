@@ -46,6 +46,9 @@ struct grs_bitmap {
   int16_t w, h;
   uint16_t row;    // bytes per row
   uint8_t wlog, hlog;
+  // rsd8: bytes of the stream, which decoding never reads past; 0 after
+  // gr_init_bitmap, so a packed bitmap is empty until its owner sets it.
+  uint32_t len;
 };
 
 // 2D polygon vertex; pixel centres lie on whole numbers.

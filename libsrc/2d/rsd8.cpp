@@ -1,5 +1,7 @@
 // RSD8 streams: one decoder, bounded by the bitmap's pixels and the
-// stream's length, feeding the unpacker, the blits and the converter.
+// stream's length (the header's or the caller's), feeding the unpacker, the
+// blits and the converter. A damaged stream (no end code, codes that draw
+// nothing, a code cut by the end) ends where its bytes end.
 #include "rsd8.h"
 
 #include <cstring>
@@ -135,7 +137,7 @@ void blit_direct(const grs_bitmap *bm, short x, short y, const window &win) {
   grs_bitmap &c = grd_canvas->bm;
   uint8_t *origin = c.bits + static_cast<ptrdiff_t>(y) * c.row + x;
   const int row = c.row;
-  decode(bm->bits, RSD8_UNBOUNDED, win,
+  decode(bm->bits, bm->len, win,
          [&](int kind, int col, int r, int n, uint8_t colour, const uint8_t *lit) {
            uint8_t *d = origin + static_cast<ptrdiff_t>(r) * row + col;
            if (kind == CODE_RUN)
@@ -147,7 +149,7 @@ void blit_direct(const grs_bitmap *bm, short x, short y, const window &win) {
 
 // Runs as horizontal lines, literals pixel by pixel, so the fill applies.
 void blit_filled(const grs_bitmap *bm, short x, short y, const window &win) {
-  decode(bm->bits, RSD8_UNBOUNDED, win,
+  decode(bm->bits, bm->len, win,
          [&](int kind, int col, int r, int n, uint8_t colour, const uint8_t *lit) {
            const short px = static_cast<short>(x + col), py = static_cast<short>(y + r);
            if (kind == CODE_RUN) {
@@ -217,15 +219,16 @@ int gr_rsd8_convert(grs_bitmap *rsd, grs_bitmap *flat) {
   flat->type = (rsd->flags & BMF_TLUC8) ? BMT_TLUC8 : BMT_FLAT8;
   flat->bits = grd_unpack_buf;
   flat->flags &= static_cast<uint16_t>(~BMF_DEV_MON);
+  flat->len = 0;
   const int w = rsd->w > 0 ? rsd->w : 0, h = rsd->h > 0 ? rsd->h : 0;
   // RSD8 headers carry row 0: the unpacked rows must not lie on each other.
   if (flat->row < w) flat->row = static_cast<uint16_t>(w);
   const size_t size = static_cast<size_t>(flat->row) * h;
   memset(grd_unpack_buf, 0, size);
   if (flat->row == w)
-    gr_rsd8_unpack(rsd->bits, grd_unpack_buf, static_cast<int32_t>(size));
+    gr_rsd8_unpack(rsd->bits, grd_unpack_buf, static_cast<int32_t>(size), rsd->len);
   else
-    gr_rsd8_blit(rsd->bits, grd_unpack_buf, flat->row, w, h);
+    gr_rsd8_blit(rsd->bits, grd_unpack_buf, flat->row, w, h, rsd->len);
   return 0;
 }
 

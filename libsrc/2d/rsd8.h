@@ -11,19 +11,16 @@
 
 #include "2d.h"
 
-// Decoding never passes w × h pixels of the bitmap nor the stream's length
-// when the caller knows it.
-inline constexpr size_t RSD8_UNBOUNDED = static_cast<size_t>(-1);
+// Decoding never passes w × h pixels of the bitmap nor len bytes of the
+// stream: a bitmap's own length is its header's `len`.
 
 extern uint8_t *grd_unpack_buf;
 
 // Unpacks at most npix pixels (skips as 0); answers the pixels written.
-int32_t gr_rsd8_unpack(const uint8_t *stream, uint8_t *dst, int32_t npix,
-                       size_t len = RSD8_UNBOUNDED);
+int32_t gr_rsd8_unpack(const uint8_t *stream, uint8_t *dst, int32_t npix, size_t len);
 // Draws into an area of h rows of w pixels, rows `row` bytes apart; skips
 // leave the area as it was.
-void gr_rsd8_blit(const uint8_t *stream, uint8_t *dst, int row, int w, int h,
-                  size_t len = RSD8_UNBOUNDED);
+void gr_rsd8_blit(const uint8_t *stream, uint8_t *dst, int row, int w, int h, size_t len);
 // Bytes of the stream up to and with its end code, or up to the code that
 // completes npix pixels; 0 when a code runs past len bytes or no end comes.
 size_t gr_rsd8_length(const uint8_t *stream, size_t len, int32_t npix);

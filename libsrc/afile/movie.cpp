@@ -171,10 +171,14 @@ void draw_picture(Movie* m, uint32_t subtype, uint8_t* data, uint32_t size) {
   }
   if (subtype >= 6 || w <= 0 || h <= 0 || !grd_canvas_table) return;
   const uint64_t row = subtype == BMT_FLAT24 ? 3 * uint64_t(w) : uint64_t(w);
-  if (size < 8 || size - 8 < row * uint64_t(h)) return;  // fewer pixels than the picture has
+  if (size < 8) return;
+  // A packed picture is read no further than its chunk; the others must
+  // hold all the picture's pixels.
+  if (subtype != BMT_RSD8 && size - 8 < row * uint64_t(h)) return;
   grs_bitmap bm;
   gr_init_bitmap(&bm, data + 8, uint8_t(subtype), BMF_TRANS, short(w), short(h));
   bm.row = uint16_t(row);
+  if (subtype == BMT_RSD8) bm.len = size - 8;
   grd_canvas_table->bitmap[2 * subtype + (m->clip ? 1 : 0)](&bm, 0, 0);
   gr_release_bitmap(&bm);
 }

@@ -612,6 +612,7 @@ int master_load_bitmap_from_res(grs_bitmap* bm, Id id, int index, const RefTable
                           short(GetLE16s(item + 18 + 4 * i))};
     }
     h.bits = bits;
+    if (h.type == BMT_RSD8) h.len = uint32_t(area);  // a packed stream ends with what was taken
     *bm = h;
     answer = ERR_NONE;
   } while (false);

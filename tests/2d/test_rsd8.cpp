@@ -38,14 +38,14 @@ TEST(GrRsd8Stream, Unpack) {
   };
   for (const Case &c : cases) {
     Bytes out(16, 0xAA);
-    EXPECT_EQ(gr_rsd8_unpack(c.stream.data(), out.data(), 16), int32_t(c.want.size())) << c.name;
+    EXPECT_EQ(gr_rsd8_unpack(c.stream.data(), out.data(), 16, c.stream.size()), int32_t(c.want.size())) << c.name;
     EXPECT_TRUE(std::equal(c.want.begin(), c.want.end(), out.begin())) << c.name;
     EXPECT_EQ(out[c.want.size()], 0xAA) << c.name;
   }
   // Long literal (200 bytes) and long run (300 pixels).
   Bytes stream = cat({lit200, {0x80, 300 & 255, 0xC0 | 300 >> 8, 4}, kEnd});
   Bytes out(600, 0);
-  ASSERT_EQ(gr_rsd8_unpack(stream.data(), out.data(), 600), 500);
+  ASSERT_EQ(gr_rsd8_unpack(stream.data(), out.data(), 600, stream.size()), 500);
   EXPECT_EQ(out[0], 1);
   EXPECT_EQ(out[199], 200);
   EXPECT_EQ(out[200], 4);
@@ -79,11 +79,71 @@ TEST(GrRsd8Stream, DamagedStreamsStayInBounds) {
   }
 }
 
+// Every route from a bitmap header decodes no further than the header's
+// length: the bytes after it would draw 0x55 where they are read.
+TEST_F(GrRsd8, DamagedStreamsEndAtTheHeadersLength) {
+  constexpr int N = -1;  // left alone (0 when unpacked)
+  struct Case {
+    const char *name;
+    Bytes stream;
+    std::array<int, 8> want;  // a 4 x 2 bitmap
+  } cases[] = {
+      {"no end code", {0, 2, 7}, {7, 7, N, N, N, N, N, N}},
+      {"zero-length runs and literal",
+       {0, 0, 7, 0x80, 0, 0xC0, 7, 0x80, 0, 0x80, 1, 9},
+       {9, N, N, N, N, N, N, N}},
+      {"literal past the end", {0, 1, 7, 3, 1}, {7, N, N, N, N, N, N, N}},
+      {"long run without its colour", {0x80, 3, 0xC0}, {N, N, N, N, N, N, N, N}},
+      {"cut long form", {0, 1, 7, 0x80, 0}, {7, N, N, N, N, N, N, N}},
+  };
+  const Bytes after = {0, 8, 0x55, 0, 8, 0x55, 0, 8, 0x55, 0x80, 0, 0};
+  Bytes buf(10);
+  for (const Case &c : cases) {
+    const Bytes s = cat({c.stream, after});
+    grs_bitmap bm;
+    gr_init_bitmap(&bm, const_cast<uint8_t *>(s.data()), BMT_RSD8, 0, 4, 2);
+    bm.len = static_cast<uint32_t>(c.stream.size());
+    struct Way {
+      const char *name;
+      int fill;
+      int (*draw)(grs_bitmap *);
+    } ways[] = {
+        {"unclipped", FILL_NORM, [](grs_bitmap *b) { return grd_canvas_table->bitmap[2 * BMT_RSD8](b, 3, 2); }},
+        {"clipped", FILL_NORM, [](grs_bitmap *b) { return grd_canvas_table->bitmap[2 * BMT_RSD8 + 1](b, 3, 2); }},
+        {"xor", FILL_XOR, [](grs_bitmap *b) { return grd_canvas_table->bitmap[2 * BMT_RSD8](b, 3, 2); }},
+        {"xor clipped", FILL_XOR,
+         [](grs_bitmap *b) { return grd_canvas_table->bitmap[2 * BMT_RSD8 + 1](b, 3, 2); }},
+    };
+    for (const Way &way : ways) {
+      mem.assign(W * H, BG);
+      gr_set_fill_type(way.fill);
+      EXPECT_EQ(way.draw(&bm), 0) << c.name << ", " << way.name;
+      gr_set_fill_type(FILL_NORM);
+      const auto want = model(3, 2, 4, 2, [&](int i, int j) {
+        const int v = c.want[j * 4 + i];
+        return v < 0 ? -1 : way.fill == FILL_XOR ? BG ^ v : v;
+      });
+      EXPECT_EQ(mem, want) << c.name << ", " << way.name;
+    }
+    // Conversion, and the unpacking slots that draw through it.
+    buf.assign(10, 0xAA);
+    grd_unpack_buf = buf.data();
+    grs_bitmap flat;
+    EXPECT_EQ(gr_rsd8_convert(&bm, &flat), 0) << c.name;
+    for (int k = 0; k < 8; k++) EXPECT_EQ(buf[k], c.want[k] < 0 ? 0 : c.want[k]) << c.name << " " << k;
+    bm.row = 5;  // the row-by-row layout
+    EXPECT_EQ(gr_rsd8_convert(&bm, &flat), 0) << c.name;
+    for (int k = 0; k < 8; k++) EXPECT_EQ(buf[k / 4 * 5 + k % 4], c.want[k] < 0 ? 0 : c.want[k]) << c.name;
+    grd_unpack_buf = nullptr;
+  }
+}
+
 TEST_F(GrRsd8, BlitKeepsSkippedPixelsAndWrapsRows) {
   // 3 wide: the run of 4 runs on to the start of row 1, at x, not column 0.
   Bytes s = cat({{0, 4, 7}, {0x82}, {3, 1, 2, 3}, kEnd});
   grs_bitmap bm;
   gr_init_bitmap(&bm, s.data(), BMT_RSD8, 0, 3, 3);
+  bm.len = static_cast<uint32_t>(s.size());
   EXPECT_EQ(grd_canvas_table->bitmap[2 * BMT_RSD8](&bm, 5, 2), 0);
   const Bytes want = {7, 7, 7, 7, BG, BG, 1, 2, 3};
   for (int j = 0; j < 3; j++)
@@ -102,9 +162,10 @@ TEST_F(GrRsd8, ClippedAgainstUnpacked) {
   }
   s.insert(s.end(), kEnd.begin(), kEnd.end());
   Bytes flat(20, 0);
-  gr_rsd8_unpack(s.data(), flat.data(), 20);
+  gr_rsd8_unpack(s.data(), flat.data(), 20, s.size());
   grs_bitmap bm;
   gr_init_bitmap(&bm, s.data(), BMT_RSD8, 0, 5, 4);
+  bm.len = static_cast<uint32_t>(s.size());
   struct Case {
     short x, y;
     int code;
@@ -134,6 +195,7 @@ TEST_F(GrRsd8, FillFormsDrawRunsAsLines) {
   Bytes s = cat({{0, 5, 7}, {2, 9, 8}, kEnd});
   grs_bitmap bm;
   gr_init_bitmap(&bm, s.data(), BMT_RSD8, 0, 3, 3);
+  bm.len = static_cast<uint32_t>(s.size());
   gr_set_fill_type(FILL_XOR);
   grd_uline_fill_vector = &v;
   EXPECT_EQ(grd_canvas_table->bitmap[2 * BMT_RSD8](&bm, 1, 1), 0);
@@ -151,6 +213,7 @@ TEST_F(GrRsd8, Conversion) {
   Bytes s = cat({{0, 3, 7}, {0x81}, {2, 9, 8}, kEnd});
   grs_bitmap rsd, flat;
   gr_init_bitmap(&rsd, s.data(), BMT_RSD8, BMF_TLUC8, 3, 2);
+  rsd.len = static_cast<uint32_t>(s.size());
   ASSERT_EQ(grd_unpack_buf, nullptr);
   EXPECT_EQ(gr_rsd8_convert(&rsd, &flat), 1);
   EXPECT_EQ(unpack_rsd8_bitmap(&rsd, 0, 0), 16);
@@ -197,6 +260,7 @@ TEST_F(GrRsd8, TextureSetUpsDispatchAgain) {
   Bytes s = cat({{0, 3, 7}, {0x81}, {2, 9, 8}, kEnd});
   grs_map_state ms{};
   gr_init_bitmap(&ms.bm, s.data(), BMT_RSD8, 0, 3, 2);
+  ms.bm.len = static_cast<uint32_t>(s.size());
   ms.count = GRD_FUNCTION_OPS * BMT_RSD8 + GRC_LIN;
   grd_function_table->col[BMT_RSD8].lin_init[0](&ms, nullptr);
   EXPECT_EQ(calls, 0);  // no unpack buffer: nothing
@@ -219,6 +283,7 @@ TEST_F(GrRsd8, TextureSetUpsDispatchAgain) {
   flat8.per_vscan_init[1] = [](grs_bitmap *bm, grs_per_setup *) { seen_bm = bm; };
   grs_bitmap tex;
   gr_init_bitmap(&tex, s.data(), BMT_RSD8, BMF_TRANS, 3, 2);
+  tex.len = static_cast<uint32_t>(s.size());
   grs_per_setup ps{};
   ps.step_a = GRD_FUNCTION_OPS * BMT_RSD8 + GRC_PER_VSCAN + 1;
   grd_unpack_buf = buf.data();

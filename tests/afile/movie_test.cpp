@@ -273,6 +273,29 @@ TEST_F(MovieTest, ClippedPictures) {
   MovieClose(m);
 }
 
+// A packed picture is drawn from its chunk and no further: the chunk after
+// it would paint 9s where it was read.
+TEST_F(MovieTest, PackedPicturesEndWithTheirChunk) {
+  grs_function_table* saved = grd_function_table_list[BMT_FLAT8];
+  grd_function_table_list[BMT_FLAT8] = &pelor_aligned_flat8_function_table;
+  gr_set_canvas(&canvas);
+  MovieWriter mw = pictures(8, 4);
+  std::vector<uint8_t> packed = {0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 4};  // a run of 5 and no end code
+  MovieWriterAdd(&mw, MOVIE_CHUNK_PICTURE, BMT_RSD8, 0, packed.data(), packed.size());
+  std::vector<uint8_t> after = {0, 32, 9, 0x80, 0, 0};
+  MovieWriterAdd(&mw, MOVIE_CHUNK_DATA, 0, 0, after.data(), after.size());
+  TempFile f(MovieWriterBuild(mw));
+  Movie* m = open(f);
+  ASSERT_NE(m, nullptr);
+  MovieStart(m, &canvas);
+  MovieDecodeNext(m);
+  for (int i = 0; i < 8; i++) EXPECT_EQ(pixels[size_t(i)], i < 5 ? 4 : kOld) << i;
+  EXPECT_EQ(pixels[size_t(cw)], kOld);
+  MovieClose(m);
+  grd_function_table_list[BMT_FLAT8] = saved;
+  gr_set_canvas(&canvas);
+}
+
 TEST_F(MovieTest, AudioLengthsSent) {
   struct Case {
     uint32_t size, sent;
