@@ -3,10 +3,13 @@
 // come from one list.
 #include "flightvars.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "aerotab.h"
 #include "flugbau.h"
+#include "movra.h"
+#include "physics.h"
 
 // Scalars with a load value: X(type, name, load).
 #define FLIGHT_FIX(X)                                                             \
@@ -34,7 +37,8 @@
   X(Fixpoint, MOVRA_sailplane_aoi, 0x3333) /* 0.2 */                             \
   X(Fixpoint, MOVRA_db_fac, 0x9999)        /* 0.6 */                             \
   X(Fixpoint, sin_htail_aoi, 0) X(Fixpoint, cos_htail_aoi, 0)                     \
-  X(Fixpoint, blood_level, 0) X(Fixpoint, MOVRA_toe_plane, 0)
+  X(Fixpoint, blood_level, 0) X(Fixpoint, MOVRA_toe_plane, 0)                     \
+  X(Fixpoint, lagrange_multiplier, 0xa0000) X(Fixpoint, MOVRA_global_timestamp, 0)
 
 #define FLIGHT_PLAIN(X)                                                                   \
   X(float, fuselage_length, 0) X(float, fuselage_height, 0) X(float, f_cm_offset, 0)      \
@@ -42,7 +46,8 @@
   X(float, w_cm_offset, 0) X(float, htail_span, 0) X(float, htail_chord, 0)               \
   X(float, ht_cm_offset, 0) X(float, vtail_cm_offset, 0) X(float, cp_frac, 0)             \
   X(float, bc_frac, 0)                                                                    \
-  X(int, MOVRA_plane, 0) X(int, MOVRA_tow_release, 0)
+  X(int, MOVRA_plane, 0) X(int, MOVRA_tow_release, 0)                                    \
+  X(int, MOVRA_global_do_crash, 0) X(unsigned char, crd_incrash, 0)
 
 // Tables that are zero at load.
 #define FLIGHT_ZERO_TABLES(X)                                                       \
@@ -58,7 +63,8 @@
   X(Fixpoint, l_htail, [6]) X(Fixpoint, s_htail, [6])                               \
   X(Fixpoint, vtail_BC, [AERO_ENTRIES][6][6])                                       \
   X(Fixpoint, vtail_CP, [AERO_ENTRIES][6][6])                                       \
-  X(Fixpoint, l_vtail, [6]) X(Fixpoint, h_vtail, [6])
+  X(Fixpoint, l_vtail, [6]) X(Fixpoint, h_vtail, [6])                              \
+  X(Fixpoint, k, [2][MOVRA_BODIES][MOVRA_COORDS]) X(Fixpoint, save, [7][2])
 
 // {+g, -g, knots of indicated airspeed} per type; never changed by the model.
 static constexpr fix plane_stress_load[MOVRA_NUM_TYPES][3] = {
@@ -76,6 +82,19 @@ FLIGHT_FIX(DEFINE_FIX)
 FLIGHT_PLAIN(DEFINE_PLAIN)
 FLIGHT_ZERO_TABLES(DEFINE_TABLE)
 
+// The body tables start empty (not zero, which would count as live), and
+// every slot's functions do nothing until a body is made there.
+Fixpoint S[MOVRA_BODIES][MOVRA_COORDS][3], A[MOVRA_BODIES][MOVRA_COORDS][3];
+Fixpoint I[MOVRA_BODIES][31];
+MOVRA_function idof_functions[MOVRA_BODIES];
+MOVRA_function equation_of_motion[MOVRA_BODIES][MOVRA_COORDS];
+static void empty_bodies() {
+  MOVRA_initialize();
+  std::fill_n(idof_functions, MOVRA_BODIES, null_function);
+  std::fill_n(&equation_of_motion[0][0], MOVRA_BODIES * MOVRA_COORDS, null_function);
+}
+[[maybe_unused]] static const bool bodies_empty_at_load = (empty_bodies(), true);
+
 Fixpoint MOVRA_plane_stress[MOVRA_NUM_TYPES][3] = {
 #define STRESS_ROW(t) \
   {Fixpoint::from_raw(plane_stress_load[t][0]), Fixpoint::from_raw(plane_stress_load[t][1]), \
@@ -92,6 +111,7 @@ void MOVRA_reset_globals() {
   FLIGHT_PLAIN(RESET_PLAIN)
   FLIGHT_ZERO_TABLES(RESET_TABLE)
   for (int t = 0; t < MOVRA_NUM_TYPES; ++t)
-    for (int k = 0; k < 3; ++k)
-      MOVRA_plane_stress[t][k] = Fixpoint::from_raw(plane_stress_load[t][k]);
+    for (int j = 0; j < 3; ++j)
+      MOVRA_plane_stress[t][j] = Fixpoint::from_raw(plane_stress_load[t][j]);
+  empty_bodies();
 }
