@@ -15,7 +15,7 @@ using namespace plat_internal;
 
 namespace {
 
-enum Kind { KEY, MOVE, BUTTON, ACTIVATE, CLOSE, CAPTURE };
+enum Kind { KEY, MOVE, BUTTON, ACTIVATE, CLOSE, CAPTURE, ANSWER };
 
 struct Event {
   int frame;
@@ -26,6 +26,8 @@ struct Event {
 
 std::vector<Event> gScript;
 size_t gNext = 0;
+std::vector<Event> gAnswers;  // kept apart: boxes take them, frames don't run them
+bool gLoaded = false;
 bool gAlt = false;
 bool gClosedAtEnd = false;
 constexpr int kIdleFrames = 3000;
@@ -88,6 +90,14 @@ bool parse_line(const std::string& line, Event* ev) {
     ev->kind = CLOSE;
     return w.size() == 2;
   }
+  if (k == "answer") {
+    ev->kind = ANSWER;
+    if (w.size() != 3) return false;
+    static const char* const kNames[] = {"ok", "yes", "no", "check"};
+    for (int i = 0; i < 4; i++)
+      if (w[2] == kNames[i]) ev->a = i;
+    return w[2] == "ok" || w[2] == "yes" || w[2] == "no" || w[2] == "check";
+  }
   if (k == "capture") {
     ev->kind = CAPTURE;
     if (w.size() != 3) return false;
@@ -144,6 +154,8 @@ void run(const Event& e) {
     case CLOSE:
       queue_push(WM_CLOSE, 0, 0);
       break;
+    case ANSWER:
+      break;
     case CAPTURE: {
       char path[1024];
       plat_capture_path((e.name + ".png").c_str(), path, sizeof path);
@@ -156,7 +168,7 @@ void run(const Event& e) {
 }  // namespace
 
 bool plat_script_load_text(const char* text) {
-  std::vector<Event> add;
+  gLoaded = true;  // even a script of no events is a scripted run
   const char* p = text ? text : "";
   int lineno = 0;
   while (*p) {
@@ -171,6 +183,10 @@ bool plat_script_load_text(const char* text) {
       return false;
     }
     if (ev.frame < 0) continue;
+    if (ev.kind == ANSWER) {
+      gAnswers.push_back(ev);
+      continue;
+    }
     // Keep the script in frame order; equal frames keep their line order.
     size_t at = gScript.size();
     while (at > gNext && gScript[at - 1].frame > ev.frame) at--;
@@ -195,6 +211,8 @@ bool plat_script_load_file(const char* path) {
 
 void plat_script_clear() {
   gScript.clear();
+  gAnswers.clear();
+  gLoaded = false;
   gNext = 0;
   gAlt = false;
   gClosedAtEnd = false;
@@ -202,7 +220,19 @@ void plat_script_clear() {
 
 int plat_script_pending() { return (int)(gScript.size() - gNext); }
 
+bool plat_script_loaded() { return gLoaded; }
+
 namespace plat_internal {
+
+bool script_take_answer(BoxAnswer* answer) {
+  for (auto it = gAnswers.begin(); it != gAnswers.end(); ++it)
+    if (it->frame <= frames()) {
+      *answer = (BoxAnswer)it->a;
+      gAnswers.erase(it);
+      return true;
+    }
+  return false;
+}
 
 void script_release(bool waiting) {
   int now = frames();

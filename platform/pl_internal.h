@@ -21,7 +21,8 @@ void queue_push(uint32_t msg, uintptr_t wparam, intptr_t lparam);
 bool is_headless();
 
 // SDL back end (pl_sdl.cpp).
-bool sdl_init();
+// False, with the reason, when SDL has no display to show a window on.
+bool sdl_init(const char** why);
 void sdl_quit();
 bool sdl_create();
 void sdl_destroy();
@@ -41,8 +42,10 @@ void sdl_hide_cursor();
 int sdl_buttons();
 void sdl_present(const PlatSurface* s, const uint8_t* palette);
 int sdl_modes(PlatDisplayMode* out, int max);
+// Answers the index of the button hit, -1 when no box could be shown;
+// Return picks button 0, Esc (or closing the box) the button `escape`.
 int sdl_message_box(const char* text, const char* caption, const char* const* buttons, int nbuttons,
-                    bool error);
+                    int escape, bool error);
 
 // Headless back end (pl_headless.cpp).
 struct Headless {
@@ -54,6 +57,9 @@ struct Headless {
 extern Headless gHead;
 // Queues the scripted events that are due; waiting makes the next ones due.
 void script_release(bool waiting);
+// The first scripted box answer that is due; false when there is none.
+enum BoxAnswer { ANSWER_OK, ANSWER_YES, ANSWER_NO, ANSWER_CHECK };
+bool script_take_answer(BoxAnswer* answer);
 void headless_frame_presented();
 
 }  // namespace plat_internal

@@ -7,8 +7,13 @@
 //   <frame> activate 0|1           the application loses or gets the focus
 //   <frame> close                  the window's close box
 //   <frame> capture <name>         the last frame to <capture folder>/<name>.png
+//   <frame> answer ok|yes|no|check the next message box's answer (check: the
+//                                  reminder's "don't show again" choice)
 // <frame> is the count of frames presented when the event is due. '#'
-// starts a comment. While the program waits for input (inactive), the next
+// starts a comment. While a script is loaded, message boxes are never put
+// on the screen: each takes the first answer that is due, in script order,
+// or, with none due, its close answer (OK; No of a Yes/No box; the
+// reminder's OK without the tick), so a scripted run never stops at a box. While the program waits for input (inactive), the next
 // events are due at once; with none left the window is closed. The window
 // also closes itself 3000 frames after the last scripted event (headless).
 #pragma once
@@ -19,3 +24,5 @@ bool plat_script_load_text(const char* text);
 bool plat_script_load_file(const char* path);
 void plat_script_clear();
 int plat_script_pending();
+// Whether a script was loaded (its events may all be spent).
+bool plat_script_loaded();

@@ -85,8 +85,27 @@ void translate(const SDL_Event& e) {
 
 namespace plat_internal {
 
-bool sdl_init() {
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+bool sdl_init(const char** why) {
+  *why = nullptr;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    *why = SDL_GetError();
+    return false;
+  }
+  // Without a display SDL falls back on a driver that shows nothing; that
+  // is only a display when it was asked for by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (!strcmp(driver, "offscreen") || !strcmp(driver, "dummy")) && !(asked && !strcmp(asked, driver))) {
+    *why = "SDL found no display, only its driver that shows nothing";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  PlatDisplayMode m;
+  if (sdl_modes(&m, 1) == 0) {
+    *why = "the display offers no mode of any size";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   return true;
 }
@@ -213,21 +232,25 @@ void sdl_present(const PlatSurface* s, const uint8_t* palette) {
 }
 
 int sdl_modes(PlatDisplayMode* out, int max) {
+  // Some drivers list a mode of no size; nothing can be shown on it.
   int n = SDL_GetNumDisplayModes(0), k = 0;
-  for (int i = 0; i < n && k < max; i++) {
-    SDL_DisplayMode m;
-    if (SDL_GetDisplayMode(0, i, &m) == 0) out[k++] = {m.w, m.h, (int)SDL_BITSPERPIXEL(m.format)};
-  }
+  SDL_DisplayMode m;
+  for (int i = 0; i < n && k < max; i++)
+    if (SDL_GetDisplayMode(0, i, &m) == 0 && m.w > 0 && m.h > 0)
+      out[k++] = {m.w, m.h, (int)SDL_BITSPERPIXEL(m.format)};
+  // No list: the desktop's own mode is still one to show a frame on.
+  if (k == 0 && max > 0 && SDL_GetDesktopDisplayMode(0, &m) == 0 && m.w > 0 && m.h > 0)
+    out[k++] = {m.w, m.h, (int)SDL_BITSPERPIXEL(m.format)};
   return k;
 }
 
 int sdl_message_box(const char* text, const char* caption, const char* const* buttons, int nbuttons,
-                    bool error) {
+                    int escape, bool error) {
   std::vector<SDL_MessageBoxButtonData> b;
   for (int i = 0; i < nbuttons; i++) {
     uint32_t f = 0;
     if (i == 0) f |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-    if (i == nbuttons - 1) f |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    if (i == escape) f |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
     b.push_back({f, i, buttons[i]});
   }
   SDL_MessageBoxData d = {};
@@ -239,7 +262,7 @@ int sdl_message_box(const char* text, const char* caption, const char* const* bu
   d.buttons = b.data();
   int hit = -1;
   if (SDL_ShowMessageBox(&d, &hit) != 0) return -1;
-  return hit;
+  return hit < 0 ? escape : hit;  // closed by the window's close box
 }
 
 }  // namespace plat_internal

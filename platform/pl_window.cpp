@@ -59,10 +59,12 @@ void queue_push(uint32_t msg, uintptr_t wparam, intptr_t lparam) {
 bool plat_init() {
   if (gInitDone) return gInitOk;
   gInitDone = true;
-  if (!is_headless() && !sdl_init()) {
+  const char* why = nullptr;
+  if (!is_headless() && !sdl_init(&why)) {
     // No display after all: run headless rather than not at all.
     plat_force_backend(PLAT_BACKEND_HEADLESS);
-    fprintf(stderr, "velivar: no display could be opened; running without a window\n");
+    fprintf(stderr, "velivar: no display could be opened (%s); running without a window\n",
+            why && *why ? why : "unknown reason");
   } else if (is_headless() && !plat_env("VELIVAR_VIDEO")) {
     fprintf(stderr, "velivar: no display; running without a window\n");
   }

@@ -100,7 +100,10 @@ uint32_t shell_time() { return gpGameShell ? gpGameShell->GetTime() : 0; }
 }  // namespace
 
 int RunTestCard(cWinShell* shell) {
-  if (gr_set_mode(20, 1) != 0) return 0;  // 640 x 480, 8 bits
+  if (gr_set_mode(20, 1) != 0) {  // 640 x 480, 8 bits
+    fprintf(stderr, "velivar: the display cannot show 640 x 480\n");
+    return 0;
+  }
   shell->SetTimerRate(280);
   MouseInit(kW, kH);
   MouseSetTimeSource(shell_time);

@@ -65,6 +65,58 @@ TEST(PelorRun, SdlBackEnd) {
   EXPECT_EQ(img.at(100, 200), 255) << "pointer";
 }
 
+// SDL asked for where there is no display: SDL's driver that shows nothing
+// (and its mode of no size) is refused, and the run goes on headless, saying so.
+TEST(PelorRun, SdlWithoutADisplayRunsHeadless) {
+  ScratchDir dir;
+  ScratchDir::write("qz.ini", "[Velivar]\nNoPerformanceReminder=1\n");
+  EXPECT_EQ(run_pelor("2 capture card\n3 press 0x01\n",
+                      "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER VELIVAR_VIDEO=sdl "
+                      "SDL_AUDIODRIVER=dummy"),
+            1);
+  EXPECT_NE(ScratchDir::read("out.txt").find("running without a window"), std::string::npos)
+      << ScratchDir::read("out.txt");
+  PngImage img = png_read8("card.png");
+  ASSERT_EQ(img.error, "");
+  EXPECT_EQ(img.w, 640);
+  EXPECT_EQ(img.at(0, 0), 63);
+}
+
+// The whole program on a real X display (a virtual one): from a fresh game
+// folder the reminder comes first and takes the script's answer, then the
+// card shows, takes keys and the pointer, captures and closes on Esc.
+TEST(PelorRun, ScriptedRunUnderXvfb) {
+  if (system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  ScratchDir dir;
+  ScratchDir::write("input.txt",
+                    "0 answer check\n2 capture before\n3 press 0x1E\n4 press 0x2E\n5 move 100 120\n"
+                    "8 capture after\n9 press 0x01\n");
+  std::string cmd = std::string("env -u VELIVAR_VIDEO VELIVAR_INPUT=input.txt VELIVAR_CAPTURE=. ") +
+                    "VELIVAR_FRAME_MS=10 SDL_AUDIODRIVER=dummy timeout 120 " +
+                    "xvfb-run -a -s '-screen 0 800x600x24' " + PELOR_EXE + " >out.txt 2>&1";
+  int status = system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1) << ScratchDir::read("out.txt");
+  EXPECT_EQ(ScratchDir::read("out.txt").find("running without a window"), std::string::npos)
+      << "not on the display";
+  // The reminder was answered with its tick.
+  EXPECT_NE(ScratchDir::read("qz.ini").find("NoPerformanceReminder=1"), std::string::npos);
+  PngImage before = png_read8("before.png"), after = png_read8("after.png");
+  ASSERT_EQ(before.error, "");
+  ASSERT_EQ(after.error, "");
+  // The full-screen window covers the virtual screen; the card is
+  // stretched over it.
+  ASSERT_EQ(after.w, 800);
+  ASSERT_EQ(after.h, 600);
+  EXPECT_EQ(after.at(0, 0), 63);
+  EXPECT_EQ(after.at(799, 599), 63);
+  // The key line (card rows 360..374) changed with the keys.
+  int changed = 0;
+  for (int y = 360 * 600 / 480; y < 375 * 600 / 480; y++)
+    for (int x = 64 * 800 / 640; x < 300 * 800 / 640; x++) changed += before.at(x, y) != after.at(x, y);
+  EXPECT_GT(changed, 20);
+}
+
 TEST(PelorRun, ClosingTheWindowEndsWithOne) {
   ScratchDir dir;
   EXPECT_EQ(run_pelor("3 close\n"), 1);

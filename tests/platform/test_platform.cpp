@@ -5,7 +5,9 @@
 
 #include "../gshell/scratch_dir.h"
 #include "pl_clock.h"
+#include "pl_env.h"
 #include "pl_keymap.h"
+#include "pl_msgbox.h"
 #include "pl_profile.h"
 #include "pl_script.h"
 #include "pl_window.h"
@@ -133,12 +135,35 @@ TEST(Script, ReadsItsLines) {
                                     "2 button middle up\n4 activate 0\n5 close\n6 capture shot\r\n"));
   EXPECT_EQ(plat_script_pending(), 7);
   const char* bad[] = {"x key 1 down", "1 key 1 sideways", "1 key 300 down", "1 button thumb down",
-                       "1 capture ../up", "1 capture a/b", "1 jump", "-1 close", "1 move 3"};
+                       "1 capture ../up", "1 capture a/b", "1 jump", "-1 close", "1 move 3",
+                       "1 answer maybe", "1 answer"};
   for (const char* line : bad) {
     plat_script_clear();
     EXPECT_FALSE(plat_script_load_text(line)) << line;
     EXPECT_EQ(plat_script_pending(), 0) << line;
   }
+  plat_script_clear();
+}
+
+// A scripted run answers message boxes from the script, in order, once
+// each answer is due; a box with no answer due takes its close answer,
+// which for the reminder is never "don't show again".
+TEST(Script, AnswersMessageBoxes) {
+  plat_force_backend(PLAT_BACKEND_HEADLESS);
+  plat_script_clear();
+  ASSERT_TRUE(plat_script_load_text("0 answer check\n0 answer yes\n0 answer ok\n0 answer yes\n"
+                                    "100000 answer check\n"));
+  EXPECT_EQ(plat_script_pending(), 0);  // answers are not frame events
+  bool ticked = false;
+  EXPECT_TRUE(plat_reminder_dialog("c", "t", "&Don't", &ticked));
+  EXPECT_TRUE(ticked);
+  EXPECT_EQ(plat_message_box("q", "c", PLAT_MB_YESNO), PLAT_IDYES);
+  EXPECT_EQ(plat_message_box("q", "c", PLAT_MB_YESNO), PLAT_IDNO);  // "ok" is no Yes
+  EXPECT_EQ(plat_message_box("q", "c", PLAT_MB_OK), PLAT_IDOK);
+  // Nothing due any more: the close answers.
+  EXPECT_EQ(plat_message_box("q", "c", PLAT_MB_YESNO), PLAT_IDNO);
+  EXPECT_TRUE(plat_reminder_dialog("c", "t", "&Don't", &ticked));
+  EXPECT_FALSE(ticked);
   plat_script_clear();
 }
 
