@@ -79,6 +79,11 @@ BENCHMARK(BM_check_aircraft);
 
 void draw_aircraft(benchmark::State& st, uint8_t light_flags, bool fills) {
   const std::vector<uint8_t> m = modelbuild::aircraft_model();
+  g3s_model model;
+  if (g3_check_model(m.data(), m.size(), &model) != 0) {
+    st.SkipWithError("the aircraft model fails its check");
+    return;
+  }
   Frame f(light_flags, fills);
   fixang turn = 0;
   auto draw = [&] {
@@ -87,7 +92,7 @@ void draw_aircraft(benchmark::State& st, uint8_t light_flags, bool fills) {
     const g3s_angles angles = {0x0800, 0, turn};
     turn = static_cast<fixang>(turn + 0x0123);
     g3_start_object_angles(&pos, &angles, G3_ORDER_XYZ);
-    g3_interpret_object(m.data(), nullptr);
+    g3_interpret_object(model, nullptr);
     g3_end_object();
   };
   for (auto _ : st) draw();

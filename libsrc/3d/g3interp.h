@@ -1,7 +1,8 @@
 // The model interpreter: draws a model stored as byte code.
 //
 // A model comes from a data file, so it is checked once when it is loaded
-// (g3_check_model) and the interpreter then trusts it. Layout of the
+// (g3_check_model, or g3_lock_model for a resource item) and the
+// interpreter, which takes only the checked handle, then trusts it. Layout of the
 // header, little-endian:
 //   8   box corner with the largest coordinates (three fix)
 //   20  box corner with the smallest coordinates
@@ -59,18 +60,40 @@ extern grs_bitmap* vtext_tab[G3_VTEXTURES];
 extern g3_vcall_func vcall_tab[G3_VCALLS];
 extern g3s_vector vhot_tab[G3_VHOTS];
 
+class g3s_model;
+
 // Checks a model block of size bytes: header, offsets, every sequence it
 // can run, operands against its counts and the tables. 0 when it may be
-// drawn; otherwise a code and *why (when given) a text saying what is
-// wrong. The absolute-address sub-objects (opcodes 16-18) are refused.
-int g3_check_model(const uint8_t* model, size_t size, const char** why = nullptr);
+// drawn, and *out (when given) the checked model; otherwise a code, *out
+// emptied, and *why (when given) a text saying what is wrong. The
+// absolute-address sub-objects (opcodes 16-18) are refused.
+int g3_check_model(const uint8_t* model, size_t size, g3s_model* out = nullptr,
+                   const char** why = nullptr);
 
-// Draws a checked model in the current canvas, inside a 3D frame.
-// parameters: the caller's 32-bit words, or null (nothing copied).
-void g3_interpret_object(const uint8_t* model, const uint32_t* parameters);
+// A model block that passed the check: the interpreter trusts every
+// operand, so this is the only form in which it takes a model. Only the
+// check makes one. It points into the caller's block, which must stay
+// (locked) and unchanged while the handle is used.
+class g3s_model {
+ public:
+  g3s_model() = default;
+  const uint8_t* bits() const { return bits_; }
+  size_t size() const { return size_; }
+  explicit operator bool() const { return bits_ != nullptr; }
+
+ private:
+  friend int g3_check_model(const uint8_t*, size_t, g3s_model*, const char**);
+  const uint8_t* bits_ = nullptr;
+  size_t size_ = 0;
+};
+
+// Draws a checked model in the current canvas, inside a 3D frame; an
+// empty handle draws nothing. parameters: the caller's 32-bit words, or
+// null (nothing copied).
+void g3_interpret_object(const g3s_model& model, const uint32_t* parameters);
 // Runs the hot-spot sequence only (filling vhot_tab); the points it
 // defines stay allocated.
-void g3_interpret_vhot(const uint8_t* model, const uint32_t* parameters);
+void g3_interpret_vhot(const g3s_model& model, const uint32_t* parameters);
 
 // Opcode 34 takes a point from a parameter word: the word holds the
 // point's place in the pool, since a pointer does not fit 32 bits.

@@ -1,6 +1,7 @@
-// The model interpreter. Models are checked when loaded (modelchk.cpp);
-// here every operand is trusted, but a point the pool could not give
-// (an empty slot) makes a primitive that needs it draw nothing.
+// The model interpreter. Models are checked when loaded (modelchk.cpp) and
+// only a checked handle gets in; here every operand is trusted, but a
+// point the pool could not give (an empty slot) makes a primitive that
+// needs it draw nothing.
 #include <cstring>
 
 #include "2d.h"
@@ -477,7 +478,8 @@ uint32_t g3_point_parm(const g3s_point* p) {
   return static_cast<uint32_t>(p - vs.pool);
 }
 
-void g3_interpret_object(const uint8_t* model, const uint32_t* parameters) {
+void g3_interpret_object(const g3s_model& checked, const uint32_t* parameters) {
+  const uint8_t* model = checked.bits();
   grs_canvas* c = canvas();
   if (!model || !c) return;
   // The state is global: a callback drawing a model would wreck the run.
@@ -526,7 +528,8 @@ void g3_interpret_object(const uint8_t* model, const uint32_t* parameters) {
   running = false;
 }
 
-void g3_interpret_vhot(const uint8_t* model, const uint32_t* parameters) {
+void g3_interpret_vhot(const g3s_model& checked, const uint32_t* parameters) {
+  const uint8_t* model = checked.bits();
   if (!model) return;
   if (running) {
     DbgWarning("g3_interpret_vhot: entered again from a model callback\n");

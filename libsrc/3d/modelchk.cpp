@@ -272,6 +272,11 @@ class Checker {
 
 }  // namespace
 
-int g3_check_model(const uint8_t* model, size_t size, const char** why) {
-  return Checker(model, size).run(why);
+int g3_check_model(const uint8_t* model, size_t size, g3s_model* out, const char** why) {
+  const int r = Checker(model, size).run(why);
+  if (out) {
+    out->bits_ = r == 0 ? model : nullptr;
+    out->size_ = r == 0 ? size : 0;
+  }
+  return r;
 }

@@ -98,7 +98,8 @@ std::vector<g3s_vector> model_points(const std::vector<uint8_t>& m) {
 
 TEST_F(AircraftPicture, LitThroughThe2DFillersStaysInsideItsProjection) {
   const std::vector<uint8_t> m = modelbuild::aircraft_model();
-  ASSERT_EQ(g3_check_model(m.data(), m.size()), 0);
+  g3s_model model;
+  ASSERT_EQ(g3_check_model(m.data(), m.size(), &model), 0);
   const std::vector<g3s_vector> pts = model_points(m);
   ASSERT_EQ(pts.size(), GetLE16(&m[66])) << "the model opens with its point list";
 
@@ -123,7 +124,7 @@ TEST_F(AircraftPicture, LitThroughThe2DFillersStaysInsideItsProjection) {
   ASSERT_GT(lo_y, 0);
   ASSERT_LT(hi_y, kH);
   ASSERT_GT(hi_x - lo_x, kW / 3);
-  g3_interpret_object(m.data(), nullptr);
+  g3_interpret_object(model, nullptr);
   g3_end_object();
   g3_end_frame();
 

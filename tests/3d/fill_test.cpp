@@ -137,7 +137,7 @@ TEST_F(Fill, ShadowCastingDrawsDepthsOfFacesTowardsTheLight) {
     const auto m = guarded_face(ny, 4);
     ASSERT_EQ(g3_check_model(m.data(), m.size()), 0);
     g3_push_fill(G3_FILL_SHADOW_CAST);
-    g3_interpret_object(m.data(), nullptr);
+    g3_interpret_object(checked(m), nullptr);
     g3_pop_fill();
     if (ny > 0) {
       ASSERT_EQ(drawn().size(), 1u);
@@ -179,7 +179,7 @@ TEST_F(Fill, ShadowReceivingLightsCornersByTheirRecords) {
   const auto m = make_model(3, 0, 1, c);
   ASSERT_EQ(g3_check_model(m.data(), m.size()), 0);
   g3_push_fill(G3_FILL_SHADOW_TAKE);
-  g3_interpret_object(m.data(), nullptr);
+  g3_interpret_object(checked(m), nullptr);
   g3_pop_fill();
   ASSERT_EQ(drawn().size(), 1u);
   EXPECT_EQ(drawn()[0].slot, 27);
@@ -205,17 +205,17 @@ TEST_F(Fill, WireframeOutlinesTexturedPolygonsUntilPopped) {
   const auto m = make_model(3, 0, 0, c);
   ASSERT_EQ(g3_check_model(m.data(), m.size()), 0);
   g3_push_fill(G3_FILL_WIRE);
-  g3_interpret_object(m.data(), nullptr);
+  g3_interpret_object(checked(m), nullptr);
   g3_pop_fill();
   EXPECT_EQ(drawn().size(), 6u);
   for (const Drawn& d : drawn()) EXPECT_EQ(d.slot, -6);
   drawn().clear();
-  g3_interpret_object(m.data(), nullptr);
+  g3_interpret_object(checked(m), nullptr);
   ASSERT_EQ(drawn().size(), 2u);
   for (const Drawn& d : drawn()) EXPECT_TRUE(d.slot == 58 || d.slot == 96) << d.slot;
   drawn().clear();
   g3_push_fill(G3_FILL_SILHOUETTE);
-  g3_interpret_object(m.data(), nullptr);
+  g3_interpret_object(checked(m), nullptr);
   g3_pop_fill();
   ASSERT_EQ(drawn().size(), 2u);
   for (const Drawn& d : drawn()) EXPECT_EQ(d.slot, 25);

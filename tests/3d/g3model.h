@@ -195,7 +195,16 @@ inline std::vector<uint8_t> make_model(int points, int parms, int lighting, cons
   return m;
 }
 
+// The model as a loader hands it on: checked, as the interpreter takes it.
+inline g3s_model checked(const std::vector<uint8_t>& m) {
+  g3s_model h;
+  EXPECT_EQ(g3_check_model(m.data(), m.size(), &h), 0);
+  return h;
+}
+
 }  // namespace mfx
+
+using mfx::checked;
 
 using mfx::Code;
 using mfx::drawn;

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 
 #include "g3model.h"
 #include "g3fill.h"
+#include "g3modres.h"
 #include "modelbuild.h"
 #include "test_png.h"
 
@@ -37,7 +40,7 @@ TEST_F(Interp, TriangleModelDrawsOneTriangleAndReturnsItsPoints) {
   const auto m = make_model(3, 0, 0, c);
   ASSERT_EQ(g3_check_model(m.data(), m.size()), 0);
   const int free_before = g3_count_free_points();
-  g3_interpret_object(m.data(), nullptr);
+  g3_interpret_object(checked(m), nullptr);
   ASSERT_EQ(drawn().size(), 1u);
   EXPECT_EQ(drawn()[0].slot, 25);
   EXPECT_EQ(drawn()[0].color, 15);
@@ -81,7 +84,7 @@ TEST_F(Interp, LightingAndModelFlagChooseTheFillMode) {
     c.u16(42).u16(3).vec(0, 0, 0).u16(0);
     const auto m = make_model(1, 0, k.model_flag, c);
     ASSERT_EQ(g3_check_model(m.data(), m.size()), 0);
-    g3_interpret_object(m.data(), nullptr);
+    g3_interpret_object(checked(m), nullptr);
     EXPECT_EQ(seen.depth, k.depth);
     EXPECT_EQ(seen.op1, k.op1);
     EXPECT_EQ(seen.op50, k.op50);
@@ -105,7 +108,7 @@ TEST_F(Interp, NoPointsDrawsNothingAndLeavesTheFillState) {
       Code c;
       c.u16(5).u16(3).u16(0);
       const auto m = make_model(0, 0, model_flag, c);
-      g3_interpret_object(m.data(), nullptr);
+      g3_interpret_object(checked(m), nullptr);
       EXPECT_EQ(grd_canvas->gc.fill_type, FILL_XOR);
       EXPECT_EQ(grd_canvas->gc.fill_parm, 77);
       EXPECT_EQ(grd_canvas->gc.fcolor, color);
@@ -132,7 +135,7 @@ TEST_F(Interp, FlatLightingDrawsAFaceWithItsLightTableRow) {
   c.u16(0);
   const auto m = make_model(3, 0, 0, c);
   ASSERT_EQ(g3_check_model(m.data(), m.size()), 0);
-  g3_interpret_object(m.data(), nullptr);
+  g3_interpret_object(checked(m), nullptr);
   ASSERT_EQ(drawn().size(), 1u);
   EXPECT_EQ(drawn()[0].fill_type, FILL_CLUT);
   EXPECT_EQ(drawn()[0].fill_parm, reinterpret_cast<intptr_t>(table + 8 * 256));  // 0.5 >> 4: row 8
@@ -157,7 +160,7 @@ TEST_F(Interp, FacingPolygonDrawsOrSkipsByItsLength) {
     c.u16(0);
     const auto m = make_model(3, 0, 0, c);
     ASSERT_EQ(g3_check_model(m.data(), m.size()), 0);
-    g3_interpret_object(m.data(), nullptr);
+    g3_interpret_object(checked(m), nullptr);
     std::vector<int> colors;
     for (const Drawn& d : drawn()) colors.push_back(d.color);
     if (k.color < 0)
@@ -188,7 +191,7 @@ TEST_F(Interp, SortNormalOrdersItsTwoSequences) {
     }
     const auto m = make_model(3, 0, 0, c);
     ASSERT_EQ(g3_check_model(m.data(), m.size()), 0);
-    g3_interpret_object(m.data(), nullptr);
+    g3_interpret_object(checked(m), nullptr);
     ASSERT_EQ(drawn().size(), 2u);
     EXPECT_EQ(drawn()[0].color, ny < 0 ? 1 : 2);
     EXPECT_EQ(drawn()[1].color, ny < 0 ? 2 : 1);
@@ -211,7 +214,7 @@ TEST_F(Interp, InlineSubObjectEndsItsSequence) {
     const auto m = make_model(3, 1, 0, c);
     ASSERT_EQ(g3_check_model(m.data(), m.size()), 0);
     const uint32_t parm[1] = {0};
-    g3_interpret_object(m.data(), parm);
+    g3_interpret_object(checked(m), parm);
     ASSERT_EQ(drawn().size(), 1u) << op;
     EXPECT_EQ(drawn()[0].color, 3);
     EXPECT_EQ(g3d_view_state.inst_depth, 0);
@@ -234,7 +237,7 @@ TEST_F(Interp, OutsidePointsInSlotsGoBackToThePool) {
   const auto m = make_model(2, 1, 0, c);
   ASSERT_EQ(g3_check_model(m.data(), m.size()), 0);
   const int free_before = g3_count_free_points();
-  g3_interpret_object(m.data(), parms);
+  g3_interpret_object(checked(m), parms);
   EXPECT_EQ(g3_count_free_points(), free_before + 2);
   EXPECT_EQ(p->u, 0x0100);
   EXPECT_EQ(p->v, 0x0080);
@@ -254,7 +257,7 @@ TEST_F(Interp, LightListEndsAfterItsTerminator) {
   const auto m = make_model(3, 0, 1, c);
   ASSERT_EQ(g3_check_model(m.data(), m.size()), 0);
   g3d_light_state.light_flags = 2;
-  g3_interpret_object(m.data(), nullptr);
+  g3_interpret_object(checked(m), nullptr);
   ASSERT_EQ(drawn().size(), 1u);
   EXPECT_EQ(drawn()[0].color, 77);
 }
@@ -268,7 +271,7 @@ TEST_F(Interp, HotSpotsInWorldCoordinates) {
   look_from(10);
   const g3s_vector pos = {fx(5), 0, 0};
   g3_start_object_z(&pos, 0x4000);
-  g3_interpret_vhot(m.data(), nullptr);
+  g3_interpret_vhot(checked(m), nullptr);
   g3_end_object();
   EXPECT_NEAR(vhot_tab[2].x / 65536.0, 5 - 3, 1e-3);
   EXPECT_NEAR(vhot_tab[2].y / 65536.0, 0, 1e-3);
@@ -283,12 +286,12 @@ TEST_F(Interp, HotSpotRunsLeaveLastFramesPointsAlone) {
   const auto m = make_model(1, 0, 0, main, &hot);
   ASSERT_EQ(g3_check_model(m.data(), m.size()), 0);
   look_from(10);
-  g3_interpret_vhot(m.data(), nullptr);
+  g3_interpret_vhot(checked(m), nullptr);
   g3_start_frame_size(kW, kH, F1);
   g3s_point* mine = g3_alloc_point();
   ASSERT_NE(mine, nullptr);
   const int free_before = g3_count_free_points();
-  g3_interpret_vhot(m.data(), nullptr);
+  g3_interpret_vhot(checked(m), nullptr);
   EXPECT_EQ(g3_count_free_points(), free_before - 1);
   g3_reports().clear();
   g3_free_point(mine);
@@ -344,7 +347,7 @@ TEST_F(Interp, BuilderBoxDrawsItsFrontFacesLitTowardsTheLight) {
     g3_rotate_vector(&n, &w);
     lit[k + 1] = (w.x * light[0] + w.y * light[1] + w.z * light[2]) / 65536.0;
   }
-  g3_interpret_object(m.data(), nullptr);
+  g3_interpret_object(checked(m), nullptr);
   g3_end_object();
 
   ASSERT_EQ(drawn().size(), 3u);
@@ -404,7 +407,7 @@ TEST_F(Interp, BuilderPartsAreClosedAndFaceOutwards) {
       const g3s_vector pos = {0, 0, 0};
       const g3s_angles angles = {static_cast<fixang>(turn / 2), 0, turn};
       g3_start_object_angles(&pos, &angles, G3_ORDER_XYZ);
-      g3_interpret_object(m.data(), nullptr);
+      g3_interpret_object(checked(m), nullptr);
       g3_end_object();
       EXPECT_FALSE(drawn().empty());
       for (const Drawn& d : drawn()) {
@@ -436,7 +439,7 @@ TEST_F(Interp, AircraftDrawsItsPartsInPlaneOrder) {
     const g3s_vector pos = {0, 0, 0};
     const g3s_angles angles = {tilt, 0, 0x1800};
     g3_start_object_angles(&pos, &angles, G3_ORDER_XYZ);
-    g3_interpret_object(m.data(), nullptr);
+    g3_interpret_object(checked(m), nullptr);
     g3_end_object();
     size_t first_wing = drawn().size(), last_wing = 0, first_body = drawn().size(), last_body = 0;
     for (size_t k = 0; k < drawn().size(); k++) {
@@ -473,7 +476,7 @@ TEST_F(Interp, AircraftIsInBodyAxesAndItsPartsMeet) {
     const g3s_vector pos = {0, 0, fx(-eye_z)};
     const g3s_angles angles = {0, 0, 0};
     g3_start_object_angles(&pos, &angles, G3_ORDER_XYZ);
-    g3_interpret_object(m.data(), nullptr);
+    g3_interpret_object(checked(m), nullptr);
     g3_end_object();
     int holes = 0, wing_lo = kW, wing_hi = -1, body_lo = kW, body_hi = -1, tail_lo = kW;
     for (int x = 0; x < kW; x++) {
@@ -541,7 +544,7 @@ TEST_F(Interp, BuilderModelsDrawThroughThe2DLibrary) {
       p.lo_y = std::min(p.lo_y, q->sy / 65536.0), p.hi_y = std::max(p.hi_y, q->sy / 65536.0);
       g3_free_point(q);
     }
-    g3_interpret_object(p.m->data(), nullptr);
+    g3_interpret_object(checked(*p.m), nullptr);
     g3_end_object();
   }
   int textured_pixels = 0, plain_pixels = 0, stray = 0;
@@ -627,7 +630,7 @@ TEST_F(Interp, DamagedModelsAreRefused) {
   cases.push_back({"records past the end", bad_records});
   for (const Case& k : cases) {
     const char* why = nullptr;
-    EXPECT_NE(g3_check_model(k.m.data(), k.m.size(), &why), 0) << k.what;
+    EXPECT_NE(g3_check_model(k.m.data(), k.m.size(), nullptr, &why), 0) << k.what;
     EXPECT_TRUE(why && *why) << k.what;
   }
   // Two sequences sharing a callee are fine, however often.
@@ -635,6 +638,120 @@ TEST_F(Interp, DamagedModelsAreRefused) {
   for (int k = 0; k < 20; k++) shared.u16(20).u16(static_cast<unsigned>(4 * (20 - k) + 2));
   shared.u16(0).u16(0);
   EXPECT_EQ(g3_check_model(with(shared).data(), with(shared).size()), 0);
+}
+
+// Only a model the check passed reaches the interpreter: a refused check
+// leaves an empty handle (emptying one that was good), and an empty handle
+// draws nothing and leaves the fill state as it was.
+TEST_F(Interp, OnlyCheckedModelsAreDrawn) {
+  look_from(10);
+  Code c;
+  triangle_points(c);
+  poly3(c);
+  const auto good = make_model(3, 0, 0, c.u16(0));
+  g3s_model h;
+  EXPECT_FALSE(h);
+  ASSERT_EQ(g3_check_model(good.data(), good.size(), &h), 0);
+  ASSERT_TRUE(h);
+  EXPECT_EQ(h.bits(), good.data());
+  EXPECT_EQ(h.size(), good.size());
+  g3_interpret_object(h, nullptr);
+  EXPECT_EQ(drawn().size(), 1u);
+
+  Code far;
+  triangle_points(far);
+  poly3(far, 0, 1, 900);
+  // Blocks of exactly their size, so that a read past one is caught.
+  std::vector<std::vector<uint8_t>> damaged = {
+      make_model(3, 0, 0, far.u16(0)),
+      std::vector<uint8_t>(good.begin(), good.end() - 2),
+      std::vector<uint8_t>(good.begin(), good.begin() + 80),
+  };
+  damaged[0].shrink_to_fit();
+  gr_set_fill_type(FILL_XOR);
+  gr_set_fill_parm(intptr_t{55});
+  for (const auto& m : damaged) {
+    SCOPED_TRACE(m.size());
+    ASSERT_EQ(g3_check_model(good.data(), good.size(), &h), 0);
+    EXPECT_NE(g3_check_model(m.data(), m.size(), &h), 0);
+    EXPECT_FALSE(h);
+    EXPECT_EQ(h.size(), 0u);
+    drawn().clear();
+    g3_interpret_object(h, nullptr);
+    g3_interpret_vhot(h, nullptr);
+    EXPECT_TRUE(drawn().empty());
+    EXPECT_EQ(grd_canvas->gc.fill_type, FILL_XOR);
+    EXPECT_EQ(grd_canvas->gc.fill_parm, 55);
+  }
+}
+
+// The loader of models kept as resource items checks each item against its
+// own size, keeps a good one locked until it is unlocked, and unlocks a
+// refused one at once.
+TEST_F(Interp, ResourceModelsAreCheckedWhenLocked) {
+  char tmpl[] = "/tmp/g3modelsXXXXXX";
+  ASSERT_TRUE(mkdtemp(tmpl));
+  const std::filesystem::path dir = tmpl;
+  const std::filesystem::path old_cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  unsetenv("RES");
+  ResStartup();
+
+  Code c;
+  triangle_points(c);
+  poly3(c);
+  const auto good = make_model(3, 0, 0, c.u16(0));
+  Code far;
+  triangle_points(far);
+  poly3(far, 0, 1, 3);
+  const auto bad = make_model(3, 0, 0, far.u16(0));
+  // Cut where its hot-spot sequence begins: only the next item's bytes
+  // would end it.
+  const std::vector<uint8_t> cut(good.begin(), good.end() - 2);
+  const Id id = 6800;
+  ResFileNum f = ResOpenResFile("models.res", ROM_CREATE);
+  ASSERT_GE(f, 0);
+  ASSERT_TRUE(ResMakeCompound(id, 0, f, 0));
+  const std::vector<uint8_t>* items[] = {&good, &bad, &cut, &good};
+  for (unsigned k = 0; k < 4; k++)
+    ASSERT_TRUE(ResAddRef(MKREF(id, k), items[k]->data(), static_cast<uint32_t>(items[k]->size())));
+  ASSERT_GE(ResWrite(id), 0);
+  ASSERT_EQ(ResCloseResFile(f), 0);
+  ASSERT_GE(ResOpenResFile("models.res", ROM_READ), 0);
+
+  look_from(10);
+  g3s_model h;
+  ASSERT_EQ(g3_lock_model(MKREF(id, 0), &h), 0);
+  ASSERT_TRUE(h);
+  EXPECT_EQ(h.size(), good.size());
+  EXPECT_EQ(RESDESC(id)->lock, 1u);
+  g3_interpret_object(h, nullptr);
+  EXPECT_EQ(drawn().size(), 1u);
+  g3_unlock_model(MKREF(id, 0));
+  EXPECT_EQ(RESDESC(id)->lock, 0u);
+
+  struct Case {
+    Ref ref;
+    bool missing;
+  } const refused[] = {{MKREF(id, 1), false}, {MKREF(id, 2), false}, {MKREF(id, 4), true},
+                       {MKREF(id + 1, 0), true}};
+  for (const Case& k : refused) {
+    SCOPED_TRACE(k.ref);
+    ASSERT_EQ(g3_check_model(good.data(), good.size(), &h), 0);
+    const char* why = nullptr;
+    const int r = g3_lock_model(k.ref, &h, &why);
+    if (k.missing)
+      EXPECT_EQ(r, G3_MODEL_MISSING);
+    else
+      EXPECT_GT(r, 0);
+    EXPECT_TRUE(why && *why);
+    EXPECT_FALSE(h);
+    EXPECT_EQ(RESDESC(id)->lock, 0u);
+  }
+
+  ResShutdown();
+  std::filesystem::current_path(old_cwd);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ bool start() {
   return true;
 }
 
-void draw(const uint8_t* model, const uint32_t* parms, int depth) {
+void draw(const g3s_model& model, const uint32_t* parms, int depth) {
   g3_start_frame_size(kW, kH, FIX_UNIT);
   const g3s_matrix id = {FIX_UNIT, 0, 0, 0, FIX_UNIT, 0, 0, 0, FIX_UNIT};
   const g3s_vector eye = {0, -6 * FIX_UNIT, FIX_UNIT};
@@ -82,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       model[at] = data[k + 2];
     }
   }
-  if (g3_check_model(model.data(), model.size()) != 0) return 0;
+  g3s_model checked;
+  if (g3_check_model(model.data(), model.size(), &checked) != 0) return 0;
 
   uint32_t parms[G3_MODEL_MAX_PARMS];
   for (int k = 0; k < G3_MODEL_MAX_PARMS; k++) parms[k] = static_cast<uint32_t>(k * 0x9E3779B9u);
@@ -93,10 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (uint8_t flags : {uint8_t{0}, uint8_t{6}}) {
     g3d_light_state.light_flags = flags;
     shad_mode = flags ? 1 : 0;
-    draw(model.data(), (how & 2) ? parms : nullptr, (how >> 2) & 7);
+    draw(checked, (how & 2) ? parms : nullptr, (how >> 2) & 7);
     for (int mode = 0; mode < G3_FILL_MODES; mode++) {
       g3_push_fill(mode);
-      draw(model.data(), parms, 0);
+      draw(checked, parms, 0);
       g3_pop_fill();
     }
   }
