@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "2d.h"
+#include "../g3fills.h"
 #include "g3clip.h"
 #include "g3light.h"
 #include "g3poly.h"
 
 namespace {
-
-int no_fill(int, int, grs_poly_vertex**) { return 0; }
 
 struct Frame {
   std::vector<uint8_t> pixels = std::vector<uint8_t>(640 * 480);
@@ -32,16 +31,7 @@ struct Frame {
       for (int c = 0; c < 256; c++) ltab[r * 256 + c] = static_cast<uint8_t>(c * std::max(0, 32 - r) / 32);
     screen.ltab = ltab.data();
     grd_screen = &screen;
-    if (!fills) {
-      quiet = *grd_driver_canvas_table;
-      for (grt_poly grs_canvas_table::*slot :
-           {&grs_canvas_table::upoly, &grs_canvas_table::poly, &grs_canvas_table::uspoly,
-            &grs_canvas_table::spoly, &grs_canvas_table::ucpoly, &grs_canvas_table::cpoly,
-            &grs_canvas_table::utpoly, &grs_canvas_table::tpoly, &grs_canvas_table::ustpoly,
-            &grs_canvas_table::stpoly})
-        quiet.*slot = no_fill;
-      grd_driver_canvas_table = &quiet;
-    }
+    if (!fills) g3bench_quiet_fills(&quiet);
     g3_start_frame_size(640, 480, FIX_UNIT);
     const g3s_matrix id = {FIX_UNIT, 0, 0, 0, FIX_UNIT, 0, 0, 0, FIX_UNIT};
     const g3s_vector eye = {0, 0, 0};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "2d.h"
+#include "../g3fills.h"
 #include "3d.h"
 #include "g3interp.h"
 #include "g3light.h"
@@ -15,8 +16,6 @@
 #include "qzbytes.h"
 
 namespace {
-
-int no_fill(int, int, grs_poly_vertex**) { return 0; }
 
 struct Frame {
   std::vector<uint8_t> pixels = std::vector<uint8_t>(640 * 480);
@@ -35,16 +34,7 @@ struct Frame {
         light_table[r * 256 + c] = static_cast<uint8_t>(c * std::min(r, 32) / 32);
     screen.ltab = light_table.data();
     grd_screen = &screen;
-    if (!fills) {
-      quiet = *grd_driver_canvas_table;
-      for (grt_poly grs_canvas_table::*slot :
-           {&grs_canvas_table::upoly, &grs_canvas_table::poly, &grs_canvas_table::uspoly,
-            &grs_canvas_table::spoly, &grs_canvas_table::ucpoly, &grs_canvas_table::cpoly,
-            &grs_canvas_table::utpoly, &grs_canvas_table::tpoly, &grs_canvas_table::ustpoly,
-            &grs_canvas_table::stpoly})
-        quiet.*slot = no_fill;
-      grd_driver_canvas_table = &quiet;
-    }
+    if (!fills) g3bench_quiet_fills(&quiet);
     vcolor_tab[0] = 200;
     vcolor_tab[1] = 220;
     vcolor_tab[2] = 240;

@@ -536,27 +536,39 @@ TEST_F(PerTest, RandomPolygonsCoverageAgainstTheFill) {
   grd_tluc8_list = old_list;
 }
 
-TEST_F(PerTest, TexelsFollowThePerspective) {
-  // A floor 1 under the eye from depth 1 to 4 and 2 wide, seen through a
-  // 40-pixel focal length from (48, -10): a pixel (x, y) looks at depth
-  // Z = 64 / (y + 10) and across X = (x - 48) Z / 40.  Drawn once with a
-  // texture holding u + 1 and once with one holding v + 1.
-  Poly floor{{38, 6, 0, 63, 0.25, 0}, {58, 6, 63, 63, 0.25, 0}, {88, 54, 63, 0, 1.0, 0},
-             {8, 54, 0, 0, 1.0, 0}};
-  std::vector<uint8_t> us(64 * 64), vs(64 * 64);
-  for (int k = 0; k < 64 * 64; k++) {
-    us[k] = static_cast<uint8_t>(k % 64 + 1);
-    vs[k] = static_cast<uint8_t>(k / 64 + 1);
+// A floor 1 under the eye from depth 1 to 4 and 2 wide, seen through a
+// 40-pixel focal length from (48, -10): a pixel (x, y) looks at depth
+// Z = 64 / (y + 10) and across X = (x - 48) Z / 40.
+Poly receding_floor() {
+  return Poly{{38, 6, 0, 63, 0.25, 0}, {58, 6, 63, 63, 0.25, 0}, {88, 54, 63, 0, 1.0, 0},
+              {8, 54, 0, 0, 1.0, 0}};
+}
+
+// Two 64 x 64 textures whose texels tell where they are: u + 1 in one,
+// v + 1 in the other.
+struct UvTextures {
+  std::vector<uint8_t> us = std::vector<uint8_t>(64 * 64), vs = std::vector<uint8_t>(64 * 64);
+  grs_bitmap ub{}, vb{};
+  UvTextures() {
+    for (int k = 0; k < 64 * 64; k++) {
+      us[k] = static_cast<uint8_t>(k % 64 + 1);
+      vs[k] = static_cast<uint8_t>(k / 64 + 1);
+    }
+    gr_init_bitmap(&ub, us.data(), BMT_FLAT8, 0, 64, 64);
+    gr_init_bitmap(&vb, vs.data(), BMT_FLAT8, 0, 64, 64);
   }
-  grs_bitmap ub, vb;
-  gr_init_bitmap(&ub, us.data(), BMT_FLAT8, 0, 64, 64);
-  gr_init_bitmap(&vb, vs.data(), BMT_FLAT8, 0, 64, 64);
+};
+
+TEST_F(PerTest, TexelsFollowThePerspective) {
+  // The receding floor, drawn once through each texture of UvTextures.
+  Poly floor = receding_floor();
+  UvTextures t;
   std::vector<uint8_t> got_u, got_v;
-  for (grs_bitmap *bm : {&ub, &vb}) {
+  for (grs_bitmap *bm : {&t.ub, &t.vb}) {
     clear();
     grs_map_request req{GRC_PER_HSCAN, 0, nullptr};
     per_umap(bm, floor.n(), floor.list(), &req);
-    (bm == &ub ? got_u : got_v).assign(mem.begin() + PAD, mem.end() - PAD);
+    (bm == &t.ub ? got_u : got_v).assign(mem.begin() + PAD, mem.end() - PAD);
   }
   int checked = 0;
   for (int y = 6; y < 54; y++)
@@ -731,24 +743,16 @@ TEST_F(PerTest, ClippedPolygonsStayInsideTheCanvas) {
 }
 
 TEST_F(PerTest, ClippedPolygonShowsTheUnclippedTexels) {
-  // The receding floor of TexelsFollowThePerspective, once whole and once
-  // through the clipper on every side: inside the clip rectangle both show
-  // the same texels (up to the rounding of a line's ends).  Clipping with u
-  // and v linear on the screen moves the far edge's v by some 18 texels.
-  Poly floor{{38, 6, 0, 63, 0.25, 0}, {58, 6, 63, 63, 0.25, 0}, {88, 54, 63, 0, 1.0, 0},
-             {8, 54, 0, 0, 1.0, 0}};
-  std::vector<uint8_t> us(64 * 64), vs(64 * 64);
-  for (int k = 0; k < 64 * 64; k++) {
-    us[k] = static_cast<uint8_t>(k % 64 + 1);
-    vs[k] = static_cast<uint8_t>(k / 64 + 1);
-  }
-  grs_bitmap ub, vb;
-  gr_init_bitmap(&ub, us.data(), BMT_FLAT8, 0, 64, 64);
-  gr_init_bitmap(&vb, vs.data(), BMT_FLAT8, 0, 64, 64);
+  // The receding floor, once whole and once through the clipper on every
+  // side: inside the clip rectangle both show the same texels (up to the
+  // rounding of a line's ends).  Clipping with u and v linear on the screen
+  // moves the far edge's v by some 18 texels.
+  Poly floor = receding_floor();
+  UvTextures t;
   const std::vector<grs_poly_vertex> before = floor.v;
   const short L = 20, T = 15, R = 75, B = 45;
   int checked = 0;
-  for (grs_bitmap *bm : {&ub, &vb}) {
+  for (grs_bitmap *bm : {&t.ub, &t.vb}) {
     grs_map_request req{GRC_PER_HSCAN, 0, nullptr};
     clear();
     per_umap(bm, floor.n(), floor.list(), &req);
@@ -767,7 +771,7 @@ TEST_F(PerTest, ClippedPolygonShowsTheUnclippedTexels) {
         const uint8_t want = whole[y * W + x];
         ASSERT_EQ(got != BG, want != BG) << x << "," << y;
         if (want == BG) continue;
-        EXPECT_NEAR(got, want, 1.0) << (bm == &ub ? "u" : "v") << " at " << x << "," << y;
+        EXPECT_NEAR(got, want, 1.0) << (bm == &t.ub ? "u" : "v") << " at " << x << "," << y;
         checked++;
       }
   }
