@@ -36,6 +36,7 @@ void sdl_screen_size(int* w, int* h);
 void sdl_window_pos(int* x, int* y);
 bool sdl_has_focus();
 void sdl_set_focus();
+void sdl_release_grab();
 void sdl_cursor(int* x, int* y);  // client coordinates
 bool sdl_warp(int x, int y);
 void sdl_hide_cursor();

@@ -190,6 +190,10 @@ bool sdl_has_focus() { return gWindow && SDL_GetKeyboardFocus() == gWindow; }
 // nothing to move it to, and taking it from another program is not ours to do.
 void sdl_set_focus() {}
 
+void sdl_release_grab() {
+  if (gWindow) SDL_SetWindowGrab(gWindow, SDL_FALSE);
+}
+
 void sdl_cursor(int* x, int* y) { SDL_GetMouseState(x, y); }
 
 bool sdl_warp(int x, int y) {

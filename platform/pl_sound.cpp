@@ -383,3 +383,28 @@ void plat_snd_lose(PlatSndBuffer* b) {
 }
 
 void plat_snd_fail_next_open() { gFailNext = true; }
+
+bool plat_snd_beep() {
+  // One short tone, made once per open mixer and started over each time.
+  static PlatSndBuffer* beep = nullptr;
+  if (!plat_snd_is_open()) return false;
+  bool have;
+  {
+    std::lock_guard<std::mutex> g(gMix);
+    have = known(beep);
+  }
+  if (!have) {
+    const PlatSndFormat fmt = {1, 8, 22050};
+    const uint32_t n = 22050 / 8;  // an eighth of a second
+    beep = plat_snd_create(fmt, n, PLAT_SND_CTRL_VOLUME);
+    if (!beep) return false;
+    void *p1, *p2;
+    uint32_t n1, n2;
+    if (plat_snd_lock(beep, 0, n, &p1, &n1, &p2, &n2) != PLAT_SND_OK) return false;
+    uint8_t* s = (uint8_t*)p1;
+    for (uint32_t i = 0; i < n1; i++) s[i] = (i / 12) % 2 ? 0xB0 : 0x50;  // about 920 Hz, square
+    plat_snd_unlock(beep, p1, n1, p2, n2);
+  }
+  plat_snd_set_position(beep, 0);
+  return plat_snd_play(beep, false) == PLAT_SND_OK;
+}

@@ -67,6 +67,9 @@ uint32_t plat_snd_size(PlatSndBuffer* b);
 // runs, open for benchmarks.
 void plat_snd_mix(int16_t* out, uint32_t frames);
 
+// The error beep: a short tone through the mixer; false when it is closed.
+bool plat_snd_beep();
+
 // Tests: the buffer behaves as if the device took its memory away.
 void plat_snd_lose(PlatSndBuffer* b);
 // Tests: the next open fails as if there were no audio device.

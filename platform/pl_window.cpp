@@ -1,6 +1,7 @@
 #include "pl_window.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <deque>
@@ -10,6 +11,7 @@
 #include "pl_env.h"
 #include "pl_internal.h"
 #include "pl_script.h"
+#include "pl_sound.h"
 
 namespace plat_internal {
 Win gWin;
@@ -201,7 +203,17 @@ void plat_set_focus(PlatWnd wnd) {
   if (plat_window_exists(wnd) && !is_headless()) sdl_set_focus();
 }
 
-void plat_set_foreground_desktop() {}
+void plat_set_foreground_desktop() {
+  if (!plat_window_exists(kMainWnd)) return;
+  // The desktop takes the foreground: we give up the focus. SDL cannot
+  // raise another program's window; it can let go of our grab.
+  if (!is_headless()) {
+    sdl_release_grab();
+  } else if (gHead.active) {
+    gHead.active = false;
+    queue_push(WM_ACTIVATEAPP, 0, 0);
+  }
+}
 
 bool plat_post_message(PlatWnd wnd, uint32_t msg, uintptr_t wparam, intptr_t lparam) {
   if (!plat_window_exists(wnd)) return false;
@@ -303,5 +315,10 @@ void plat_clipboard_empty() { gHead.clipboard = false; }
 bool plat_clipboard_has_data() { return gHead.clipboard; }
 void plat_clipboard_set_data_for_test() { gHead.clipboard = true; }
 
-void plat_beep() { gBeeps++; }
+void plat_beep() {
+  gBeeps++;
+  if (plat_snd_beep()) return;
+  // No mixer open: the terminal's bell, where there is a terminal to hear.
+  if (isatty(2)) fputs("\a", stderr);
+}
 int plat_beep_count() { return gBeeps; }

@@ -90,9 +90,6 @@ void draw(const Frame& f, uint32_t frame, uint16_t key, int mx, int my) {
   f.text(64, 360, line, kWhite);
   snprintf(line, sizeof line, "MOUSE %d,%d", mx, my);
   f.text(64, 390, line, kWhite);
-  // The pointer itself, since the system's is hidden.
-  f.rect(mx - 3, my, 7, 1, 192 + 63);
-  f.rect(mx, my - 3, 1, 7, 192 + 63);
 }
 
 uint32_t shell_time() { return gpGameShell ? gpGameShell->GetTime() : 0; }

@@ -25,7 +25,7 @@ uiSlab slab;
 bool started = false;
 
 // 9 x 13 arrow and 9 x 9 cross: 0 clear, 1 outline, 2 fill; the tip or the
-// centre is the hotspot, in colour 255 like the card's own pointer.
+// centre is the hotspot, in colour 255: the only pointer on the card.
 const char* const kArrow[] = {
     "1........", "11.......", "121......", "1221.....", "12221....", "122221...", "1222221..",
     "12222221.", "122222221", "1222111..", "121.1221.", "11...121.", "1.....11.",

@@ -10,6 +10,7 @@
 #include "pl_msgbox.h"
 #include "pl_profile.h"
 #include "pl_script.h"
+#include "pl_sound.h"
 #include "pl_window.h"
 #include "pl_png.h"
 #include "png_read.h"
@@ -165,6 +166,22 @@ TEST(Script, AnswersMessageBoxes) {
   EXPECT_TRUE(plat_reminder_dialog("c", "t", "&Don't", &ticked));
   EXPECT_FALSE(ticked);
   plat_script_clear();
+}
+
+// The error beep is a tone through the mixer, started over by each beep.
+TEST(Beep, SoundsThroughTheMixer) {
+  ASSERT_EQ(plat_snd_open(PLAT_SND_SILENT), PLAT_SND_OK);
+  const int before = plat_beep_count();
+  for (int k = 0; k < 2; k++) {
+    plat_beep();
+    std::vector<int16_t> out(2 * 512);
+    plat_snd_mix(out.data(), 512);
+    int loud = 0;
+    for (int16_t v : out) loud += v > 1000 || v < -1000;
+    EXPECT_GT(loud, 500) << "beep " << k;
+  }
+  EXPECT_EQ(plat_beep_count(), before + 2);
+  plat_snd_close();
 }
 
 }  // namespace
