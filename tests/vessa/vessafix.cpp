@@ -1,0 +1,46 @@
+#include "vessafix.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "exitmsg.h"
+#include "res.h"
+
+namespace {
+void throwing_hook(int code) {
+  const char* m = GetExitMessage();
+  throw FatalError{code, m ? m : ""};
+}
+}  // namespace
+
+std::string fatal_message(const std::function<void()>& fn) {
+  std::string message;
+  SetExitHook(throwing_hook);
+  try {
+    fn();
+  } catch (const FatalError& e) {
+    message = e.message;
+    EXPECT_EQ(e.code, 1);
+  }
+  SetExitHook(nullptr);  // also ends the "exiting" state for the next test
+  SetExitMessage(nullptr);
+  return message;
+}
+
+void ScratchTest::SetUp() {
+  char tmpl[] = "/tmp/vessatestXXXXXX";
+  ASSERT_TRUE(mkdtemp(tmpl));
+  dir_ = tmpl;
+  oldcwd_ = std::filesystem::current_path().string();
+  std::filesystem::current_path(dir_);
+  unsetenv("RES");
+  ResStartup();
+}
+
+void ScratchTest::TearDown() {
+  ResShutdown();
+  std::filesystem::current_path(oldcwd_);
+  std::filesystem::remove_all(dir_);
+}
