@@ -64,10 +64,10 @@ QImage* BaseImage<T>::resamp(const ImageCoOrd& c, int r) const {
 
 namespace {
 
-// The window of samples around c, each offset (dx, dy) moved to c + place(dx,
-// dy); null as soon as a sample has no bilinear neighbours inside the image.
+// The window of samples, the one at offset (dx, dy) taken at place(dx, dy);
+// null as soon as a sample has no bilinear neighbours inside the image.
 template <class T, class Place>
-QImage* sample_window(const BaseImage<T>& img, const SubPixelImageCoOrd& c, int r, Place place) {
+QImage* sample_window(const BaseImage<T>& img, int r, Place place) {
   const unsigned side = unsigned(2 * r + 1);
   QImage* out = new QImage(side, side, img.frames);
   for (int dy = -r; dy <= r; dy++)
@@ -87,14 +87,14 @@ QImage* sample_window(const BaseImage<T>& img, const SubPixelImageCoOrd& c, int 
 
 template <class T>
 QImage* BaseImage<T>::resamp(const SubPixelImageCoOrd& c, int r) const {
-  return sample_window(*this, c, r, [&](int dx, int dy) {
+  return sample_window(*this, r, [&](int dx, int dy) {
     return SubPixelImageCoOrd(c.x + Fixpoint::from_int(dx), c.y + Fixpoint::from_int(dy));
   });
 }
 
 template <class T>
 QImage* BaseImage<T>::resamp(const SubPixelImageCoOrd& c, int r, const ImageTransformMatrix& m) const {
-  return sample_window(*this, c, r, [&](int dx, int dy) {
+  return sample_window(*this, r, [&](int dx, int dy) {
     // m0 dx and m2 dx: whole times 16.16; m1 dy and m3 dy: 16.16 products.
     const Fixpoint ox = Fixpoint::from_raw(fix(uint32_t(m.m0.raw()) * uint32_t(dx))) + m.m1 * Fixpoint::from_int(dy);
     const Fixpoint oy = Fixpoint::from_raw(fix(uint32_t(m.m2.raw()) * uint32_t(dx))) + m.m3 * Fixpoint::from_int(dy);

@@ -5,6 +5,7 @@
 
 #include "2d.h"
 #include "fix.h"
+#include "qvec3.h"
 #include "res.h"
 
 namespace {
@@ -41,6 +42,8 @@ Palette& Palette::operator=(const Palette& other) {
 }
 
 Palette::~Palette() { delete[] rgb_; }
+
+unsigned char Palette::nearest_index(const QVec3& rgb) const { return nearest_index(rgb.x, rgb.y, rgb.z); }
 
 unsigned char Palette::nearest_index(Fixpoint r, Fixpoint g, Fixpoint b) const {
   const Fixpoint target[3] = {r, g, b};

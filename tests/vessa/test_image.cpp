@@ -7,6 +7,7 @@
 
 #include "2d.h"
 #include "image.h"
+#include "imagecoord.h"
 #include "qzrand.h"
 #include "vessafix.h"
 
@@ -246,6 +247,99 @@ TEST(Image, CanvasGrabCopiesThePixels) {
   EXPECT_EQ(memcmp(grab.data, bits, 18), 0);
   gr_close_canvas(&canvas);
   gr_close_canvas(&other);
+}
+
+TEST(Image, NonZeroSpanAfter) {
+  auto img = image_of(6, 2, 1, {0, 0, 3, 4, 0, 5, /* row 1 */ 1, 0, 0, 0, 0, 0});
+  struct Case {
+    int x, y, result, first, last;
+  } cases[] = {
+      {0, 0, 1, 2, 3}, {3, 0, 1, 3, 3}, {4, 0, 1, 5, 5}, {5, 0, 1, 5, 5},
+      {5, 1, 0, -7, -7},  // a zero at the row's last column
+      {1, 1, 0, -7, -7}, {0, 1, 1, 0, 0}, {0, 2, 0, -7, -7}, {-1, 0, 0, -7, -7}, {6, 0, 0, -7, -7},
+  };
+  for (const Case& c : cases) {
+    int first = -7, last = -7;
+    EXPECT_EQ(img->non_zero_span_after(ImageCoOrd(c.x, c.y), first, last), c.result) << c.x << "," << c.y;
+    EXPECT_EQ(first, c.first) << c.x << "," << c.y;
+    EXPECT_EQ(last, c.last) << c.x << "," << c.y;
+  }
+}
+
+TEST(Image, BilinearInterpolationIsExact) {
+  auto img = image_of(2, 2, 1, {0, 100, 200, 50});
+  QImage q(2, 2);
+  for (int i = 0; i < 4; i++) q.data[i] = whole(img->data[i]);
+  struct Case {
+    int32_t x, y, want;
+  } cases[] = {
+      {0, 0, 0},
+      {0x8000, 0x8000, 87 * 65536 + 0x8000},  // top 50, bottom 125
+      {0x10000 - 1, 0, 100 * 65536 - 100},
+      {0, 0x4000, 50 << 16},
+      {0x4000, 0xC000, 0},  // filled in below from the two rows
+  };
+  cases[4].want = [] {
+    const int top = 0 * 65536 + 0x4000 * 100, bottom = 200 * 65536 + 0x4000 * (50 - 200);
+    return top + int((int64_t(bottom - top) * 0xC000) >> 16);
+  }();
+  for (const Case& c : cases) {
+    const SubPixelImageCoOrd p(Fixpoint::from_raw(c.x), Fixpoint::from_raw(c.y));
+    EXPECT_EQ(img->interpolate(p, 0).raw(), c.want) << c.x << "," << c.y;
+    EXPECT_NEAR(q.interpolate(p, 0).raw(), c.want, 2) << c.x << "," << c.y;
+  }
+}
+
+TEST(Image, ResampledWindowsAndTheirEdges) {
+  auto rgb = image_of(3, 3, 3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18,
+                                20, 21, 22, 23, 24, 25, 26, 27, 28});
+  std::unique_ptr<QImage> one(rgb->resamp(ImageCoOrd(2, 1), 0));
+  ASSERT_TRUE(one);
+  EXPECT_EQ(one->width, 1u);
+  EXPECT_EQ(one->frames, 3u);
+  EXPECT_EQ(one->data[0].raw(), 5 << 16);
+  EXPECT_EQ(one->data[2].raw(), 25 << 16);
+  std::unique_ptr<QImage> all(rgb->resamp(ImageCoOrd(1, 1), 1));
+  ASSERT_TRUE(all);
+  EXPECT_EQ(all->at(2, 0, 1).raw(), 12 << 16);
+  for (ImageCoOrd c : {ImageCoOrd(0, 1), ImageCoOrd(1, 2), ImageCoOrd(2, 2), ImageCoOrd(-1, 1)})
+    EXPECT_EQ(rgb->resamp(c, 1), nullptr) << c.x << "," << c.y;
+
+  auto img = image_of(4, 4, 1, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150});
+  auto at = [](double x, double y) { return SubPixelImageCoOrd(Fixpoint::from_double(x), Fixpoint::from_double(y)); };
+  std::unique_ptr<QImage> mid(img->resamp(at(1.5, 1.5), 1));
+  ASSERT_TRUE(mid);
+  EXPECT_EQ(mid->at(0, 0).raw(), img->interpolate(at(0.5, 0.5), 0).raw());
+  EXPECT_EQ(mid->at(2, 1).raw(), img->interpolate(at(2.5, 1.5), 0).raw());
+  EXPECT_EQ(mid->at(1, 1).raw(), 75 << 16);
+  // Windows whose samples reach the last column or row, or leave the image.
+  for (SubPixelImageCoOrd c : {at(2.0, 1.0), at(1.0, 2.0), at(0.99, 1.5), at(2.5, 1.5)})
+    EXPECT_EQ(img->resamp(c, 1), nullptr) << c.x.to_double() << "," << c.y.to_double();
+  EXPECT_NE(std::unique_ptr<QImage>(img->resamp(at(1.0, 1.0), 1)), nullptr);
+
+  // Through a matrix: the identity samples as the plain form; the swap transposes.
+  const ImageTransformMatrix identity(whole(1), whole(0), whole(0), whole(1));
+  const ImageTransformMatrix swap(whole(0), whole(1), whole(1), whole(0));
+  std::unique_ptr<QImage> same(img->resamp(at(1.5, 1.5), 1, identity)), turned(img->resamp(at(1.5, 1.5), 1, swap));
+  ASSERT_TRUE(same && turned);
+  for (unsigned y = 0; y < 3; y++)
+    for (unsigned x = 0; x < 3; x++) {
+      EXPECT_EQ(same->at(x, y).raw(), mid->at(x, y).raw());
+      EXPECT_EQ(turned->at(x, y).raw(), mid->at(y, x).raw());
+    }
+  const ImageTransformMatrix wide(whole(2), whole(0), whole(0), whole(1));
+  EXPECT_EQ(img->resamp(at(1.5, 1.5), 1, wide), nullptr);
+}
+
+TEST(Image, PackedBits) {
+  ByteImage bits(2, 2);
+  bits.fill(0);
+  bits.set_bit(ImageCoOrd(9, 1), 1);
+  bits.set_bit(ImageCoOrd(0, 0), 1);
+  bits.set_bit(ImageCoOrd(7, 0), 1);
+  EXPECT_EQ(pixels(bits), (std::vector<int>{0x81, 0, 0, 0x02}));
+  bits.set_bit(ImageCoOrd(7, 0), 0);
+  EXPECT_EQ(bits.data[0], 0x01);
 }
 
 }  // namespace
