@@ -21,8 +21,19 @@ uint8_t gLastPal[768];
 
 }  // namespace
 
-PlatSurface* plat_surface_create(int w, int h) {
-  if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return nullptr;
+PlatSurface* plat_surface_create(int w, int h, PlatDDResult* result) {
+  PlatDDResult dummy;
+  PlatDDResult& r = result ? *result : dummy;
+  r = DD_OK;
+  if (w <= 0 || h <= 0) {
+    r = DDERR_INVALIDPARAMS;
+    return nullptr;
+  }
+  if (w > 8192 || h > 8192) {
+    r = w > 8192 ? DDERR_TOOBIGWIDTH : DDERR_TOOBIGHEIGHT;
+    return nullptr;
+  }
+  r = DDERR_OUTOFMEMORY;
   PlatSurface* s = (PlatSurface*)calloc(1, sizeof(PlatSurface));
   if (!s) return nullptr;
   s->w = w;
@@ -33,6 +44,7 @@ PlatSurface* plat_surface_create(int w, int h) {
     free(s);
     return nullptr;
   }
+  r = DD_OK;
   return s;
 }
 

@@ -16,7 +16,8 @@ struct PlatModule {
 
 namespace {
 
-int dd_create() { return plat_init() ? 0 : -1; }
+int dd_create() { return plat_init() ? DD_OK : DDERR_NODIRECTDRAWHW; }
+PlatSurface* wing_create_bitmap(int w, int h) { return plat_surface_create(w, h); }
 int wing_create_dc() { return plat_init() ? 1 : 0; }
 // The colour table and the stretch are the display's own work (pl_display.h);
 // the module has to offer the entries all the same.
@@ -30,7 +31,7 @@ struct Func {
 
 const Func kFuncs[] = {
     {"ddraw.dll", "DirectDrawCreate", (void*)&dd_create},
-    {"wing32.dll", "WinGCreateBitmap", (void*)&plat_surface_create},
+    {"wing32.dll", "WinGCreateBitmap", (void*)&wing_create_bitmap},
     {"wing32.dll", "WinGCreateDC", (void*)&wing_create_dc},
     {"wing32.dll", "WinGSetDIBColorTable", (void*)&wing_offered},
     {"wing32.dll", "WinGStretchBlt", (void*)&wing_offered},

@@ -13,7 +13,8 @@ int plat_module_load_count(const char* name);  // modules loaded and not freed
 void plat_module_set_missing(const char* module, const char* func, bool missing);
 
 // The built-in modules' functions.
-// "ddraw.dll" DirectDrawCreate: starts the display; 0 on success.
+// "ddraw.dll" DirectDrawCreate: starts the display; DD_OK (0) on success,
+// else a display result (pl_display.h).
 typedef int (*PlatDirectDrawCreateFn)();
 // "wing32.dll" WinGCreateDC: starts the display; non-zero on success.
 typedef int (*PlatWinGCreateDCFn)();

@@ -15,6 +15,14 @@ int gBest = -1;
 
 }  // namespace
 
+const char* WhatDDError(int32_t result) {
+#define PLAT_DD_NAME(n) #n,
+  static const char* const kNames[] = {PLAT_DD_RESULTS(PLAT_DD_NAME)};
+#undef PLAT_DD_NAME
+  if (result < 0 || result >= PLAT_DD_RESULT_COUNT) return "DD Unknown Error Code";
+  return kNames[result];
+}
+
 int DDClearSurface(PlatSurface* s, uint8_t colour) {
   if (!s) return 0;
   plat_surface_fill(s, colour);
@@ -51,6 +59,10 @@ class cGenericModeOps : public cWinDispDevice::cModeOperations {
     plat_surface_destroy(m_pSecond);
     m_pPrimary = m_pSecond = nullptr;
   }
+  int Fail(PlatDDResult r) {
+    m_pDevice->SetLastResult(r);
+    return 0;
+  }
   void SetAllEntries() {
     const sDispLogPalette* pal = cWinDispDevice::StoredPalette();
     DoSetPalette(pal, 0, 256);
@@ -69,11 +81,12 @@ class cDirectModeOps : public cGenericModeOps {
   bool Emulated() const override { return false; }
   int StartMode(const cWinDispDevice::sDispModeProperties& props, int flags, grs_drvcap* cap) override {
     Release();
-    m_pPrimary = plat_surface_create(props.width, props.height);
-    if (!m_pPrimary) return 0;
+    PlatDDResult r;
+    m_pPrimary = plat_surface_create(props.width, props.height, &r);
+    if (!m_pPrimary) return Fail(r);
     SetAllEntries();
     if (flags & kDispModeClear) DDClearSurface(m_pPrimary, 0);
-    if (!cap) return 0;
+    if (!cap) return Fail(DDERR_INVALIDPARAMS);
     DoLock(cap);
     DoUnlock();
     cap->w = (int16_t)m_pPrimary->w;
@@ -86,6 +99,7 @@ class cDirectModeOps : public cGenericModeOps {
   bool DoLock(grs_drvcap* cap) override {
     cap->vbase2 = nullptr;
     cap->vbase = m_pPrimary ? m_pPrimary->pixels : nullptr;
+    if (!cap->vbase) Fail(DDERR_SURFACELOST);
     return cap->vbase != nullptr;
   }
   bool DoUnlock() override { return true; }
@@ -120,19 +134,20 @@ class cEmulatedModeOps : public cGenericModeOps {
       if (native) break;
     }
     if (!native) native = cDirectDrawDisplayDevice::GetBestNativeMode();
-    if (!native) return 0;  // nothing to show it on
+    if (!native) return Fail(DDERR_UNSUPPORTEDMODE);  // nothing to show it on
     m_pDevice->m_pDisplayMode = native;
-    m_pPrimary = plat_surface_create(native->width, native->height);
-    if (!m_pPrimary) return 0;
-    m_pSecond = plat_surface_create(props.width, props.height);
-    if (!m_pSecond) m_pSecond = plat_surface_create(props.width, props.height);
-    if (!m_pSecond) return 0;
+    PlatDDResult r;
+    m_pPrimary = plat_surface_create(native->width, native->height, &r);
+    if (!m_pPrimary) return Fail(r);
+    m_pSecond = plat_surface_create(props.width, props.height, &r);
+    if (!m_pSecond) m_pSecond = plat_surface_create(props.width, props.height, &r);
+    if (!m_pSecond) return Fail(r);
     SetAllEntries();
     if (flags & kDispModeClear) {
       DDClearSurface(m_pPrimary, 0);
       DDClearSurface(m_pSecond, 0);
     }
-    if (!cap) return 0;
+    if (!cap) return Fail(DDERR_INVALIDPARAMS);
     DoLock(cap);
     DoUnlock();
     cap->w = (int16_t)m_pSecond->w;
@@ -145,6 +160,7 @@ class cEmulatedModeOps : public cGenericModeOps {
   bool DoLock(grs_drvcap* cap) override {
     cap->vbase = m_pSecond ? m_pSecond->pixels : nullptr;
     cap->vbase2 = nullptr;
+    if (!cap->vbase) Fail(DDERR_SURFACELOST);
     return cap->vbase != nullptr;
   }
   bool DoUnlock() override { return true; }
@@ -246,7 +262,16 @@ void cDirectDrawDisplayDevice::GetInfo(_grs_sys_info* info) {
 
 bool cDirectDrawDisplayDevice::DoInit(int flags) {
   PlatDirectDrawCreateFn create = (PlatDirectDrawCreateFn)DynDirectDrawCreate.GetFunc();
-  if (!create || create() != 0) return false;
+  if (!create) {
+    m_LastResult = DDERR_NODIRECTDRAWSUPPORT;
+    return false;
+  }
+  int r = create();
+  if (r != DD_OK) {
+    m_LastResult = r > DD_OK && r < PLAT_DD_RESULT_COUNT ? (PlatDDResult)r : DDERR_NODIRECTDRAWHW;
+    return false;
+  }
+  m_LastResult = DD_OK;
   m_bCreated = true;
   PlatWnd wnd = m_pShell ? m_pShell->GetWindow() : 0;
   if (flags & kDispInitFullScreen) {
@@ -282,7 +307,10 @@ cWinDispDevice::cModeOperations* cDirectDrawDisplayDevice::DoSetMode(const sDisp
     cGenericModeOps* ops = emulated ? (cGenericModeOps*)new cEmulatedModeOps(this) : new cDirectModeOps(this);
     if (!emulated) m_pDisplayMode = native;
     if (m_pShell) plat_show_window(m_pShell->GetWindow(), PLAT_SW_SHOW);
-    if (ops->StartMode(props, flags, cap)) return ops;
+    if (ops->StartMode(props, flags, cap)) {
+      m_LastResult = DD_OK;
+      return ops;
+    }
     delete ops;
     if (emulated) return nullptr;
     m_DDFlags |= 1;  // for good: every later mode is emulated

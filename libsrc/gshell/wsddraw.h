@@ -34,6 +34,9 @@ class cDirectDrawDisplayDevice : public cWinDispDevice {
   // The display mode the current mode is shown on (null before a mode).
   const sDDModeInfo* DisplayMode() const { return m_pDisplayMode; }
   uint32_t CooperativeFlags() const { return m_CoopFlags; }
+  // Why the last display step failed (DD_OK after a success).
+  PlatDDResult LastResult() const { return m_LastResult; }
+  void SetLastResult(PlatDDResult r) { m_LastResult = r; }
 
   // For the strategies.
   uint8_t* Palette() { return m_Palette; }
@@ -55,7 +58,11 @@ class cDirectDrawDisplayDevice : public cWinDispDevice {
   bool m_bHavePalette = false;
   uint8_t m_Palette[768] = {};
   const sDDModeInfo* m_pDisplayMode = nullptr;
+  PlatDDResult m_LastResult = DD_OK;
 };
+
+// The name of a display result, "DD Unknown Error Code" for any other value.
+const char* WhatDDError(int32_t result);
 
 // Fills a surface with one colour; 1, or 0 without a surface.
 int DDClearSurface(PlatSurface* s, uint8_t colour);

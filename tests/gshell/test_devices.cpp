@@ -90,6 +90,42 @@ TEST_F(DeviceKindTest, NoPrimaryAccessEmulatesEverything) {
   EXPECT_EQ(DD()->DisplayMode()->width, 640);
 }
 
+// Where the full-screen device fails it keeps the display layer's reason,
+// which WhatDDError names.
+TEST_F(DeviceKindTest, FailuresKeepTheirResult) {
+  cWinDispDevice* d = Make(0);
+  EXPECT_EQ(DD()->LastResult(), DD_OK);
+  // No native mode to show a frame on: every mode is refused.
+  const PlatDisplayMode tiny = {320, 200, 8};  // flag 4: never shown on
+  cDirectDrawDisplayDevice::SetNativeModes(&tiny, 1);
+  EXPECT_EQ(d->SetMode(20, 0), DISP_E_FAIL);
+  EXPECT_EQ(DD()->LastResult(), DDERR_UNSUPPORTEDMODE);
+  EXPECT_STREQ(WhatDDError(DD()->LastResult()), "DDERR_UNSUPPORTEDMODE");
+  const PlatDisplayMode vga = {640, 480, 8};
+  cDirectDrawDisplayDevice::SetNativeModes(&vga, 1);
+  ASSERT_EQ(d->SetMode(20, 0), DISP_OK);
+  EXPECT_EQ(DD()->LastResult(), DD_OK);
+
+  struct Case {
+    int32_t code;
+    const char* name;
+  } cases[] = {
+      {DD_OK, "DD_OK"},
+      {DDERR_ALREADYINITIALIZED, "DDERR_ALREADYINITIALIZED"},
+      {DDERR_OVERLAYCOLORKEYONLYONEACTIVE, "DDERR_OVERLAYCOLORKEYONLYONEACTIVE"},
+      {DDERR_XALIGN, "DDERR_XALIGN"},
+      {-1, "DD Unknown Error Code"},
+      {PLAT_DD_RESULT_COUNT, "DD Unknown Error Code"},
+  };
+  for (const Case& c : cases) EXPECT_STREQ(WhatDDError(c.code), c.name) << c.code;
+  EXPECT_EQ(PLAT_DD_RESULT_COUNT, 91);
+  PlatDDResult r = DD_OK;
+  EXPECT_EQ(plat_surface_create(0, 10, &r), nullptr);
+  EXPECT_EQ(r, DDERR_INVALIDPARAMS);
+  EXPECT_EQ(plat_surface_create(9000, 10, &r), nullptr);
+  EXPECT_EQ(r, DDERR_TOOBIGWIDTH);
+}
+
 TEST_F(DeviceKindTest, NativeModeList) {
   Make(0);
   PlatDisplayMode many[40];

@@ -154,6 +154,8 @@ TEST_F(LogTest, WriteLogCutsLongTexts) {
 TEST(TraceTexts, WindowMessages) {
   EXPECT_STREQ(DebugStrWinMsg(1, WM_CLOSE, 0, 0), "0x1, WM_CLOSE, 0x0, 0x0");
   EXPECT_STREQ(DebugStrWinMsg(1, 0x7777, 2, 3), "0x1, 0x7777, 0x2, 0x3");
+  EXPECT_STREQ(DebugStrWinMsg(1, 0x88, 0, 0), "0x1, WM_SYNCPAINT, 0x0, 0x0");
+  EXPECT_STREQ(DebugStrWinMsg(1, 0x20A, 0, 0), "0x1, WM_MOUSEWHEEL, 0x0, 0x0");
   EXPECT_STREQ(DebugStrWinMsg(1, WM_KEYUP, 0x1B, (intptr_t)0xC0010001u),
                "0x1, WM_KEYUP, VK_ESCAPE, 0xc0010001 (tr 1, prev 1, cx 0, ext 0, scan 1, repeat 1)");
   ShellRect r{1, 2, 3, 4};
