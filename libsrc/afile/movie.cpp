@@ -77,11 +77,24 @@ bool read_at(int fd, uint8_t* buf, size_t n, uint64_t at) {
   return true;
 }
 
+// Whether the movie still has its stream. A channel that a sample or another
+// stream took, or whose stream has ended, is not the movie's any more: it
+// lets go without touching it and plays on silent.
+bool stream_ours(Movie* m) {
+  if (!m->audio_on) return false;
+  if (m->channel != -1 && SndStreamSerial(m->channel) == m->stream) return true;
+  m->audio_on = 0;
+  m->channel = -1;
+  m->half_state = -1;
+  return false;
+}
+
 // A movie that cannot go on stops, and gives its stream back.
 void movie_fail(Movie* m) {
   m->playing = 0;
   m->chunks_remain = 0;
-  if (m->audio_on && m->channel != -1) SndStopChannel(m->channel);
+  m->damaged = 1;
+  if (stream_ours(m)) SndStopChannel(m->channel);
   m->audio_on = 0;
   m->channel = -1;
   m->half_state = -1;
@@ -144,6 +157,7 @@ Parts MovieChunkSpans(const Movie* m, uint32_t e) {
 }
 
 bool half_waiting(Movie* m) {
+  if (!stream_ours(m)) return false;
   if (m->half_state == -1) m->half_state = int16_t(SndStreamPosCheck(m->channel));
   return m->half_state == 0 || m->half_state == 1;
 }
@@ -155,9 +169,9 @@ bool time_due(const Movie* m, uint32_t e, int32_t now) {
 bool MovieChunkDue(Movie* m, uint32_t e, int32_t now) {
   switch (movie_entry_type(MovieEntryWord(m, e))) {
     case MOVIE_CHUNK_AUDIO:
-      return !m->audio_on || half_waiting(m);
+      return !stream_ours(m) || half_waiting(m);
     case MOVIE_CHUNK_END:
-      return time_due(m, e, now) && (!m->audio_on || half_waiting(m));
+      return time_due(m, e, now) && (!stream_ours(m) || half_waiting(m));
     default:
       return time_due(m, e, now);
   }
@@ -184,8 +198,7 @@ void draw_picture(Movie* m, uint32_t subtype, uint8_t* data, uint32_t size) {
 }
 
 void decode_audio(Movie* m, const Parts& parts) {
-  if (!m->audio_on) return;
-  if (!half_waiting(m)) return;  // no half to put it in: lost
+  if (!half_waiting(m)) return;  // no stream, or no half to put it in: lost
   const int half = m->half_state;
   uint8_t* staging = MovieAudioBuffers.buffer[half];
   const uint32_t cap = MovieAudioBuffers.size;
@@ -222,15 +235,20 @@ void codec_setup(Movie* m, uint32_t subtype, const uint8_t* data, uint32_t size)
   }
   if (subtype != 1 || size < 4) return;
   const uint32_t expanded = GetLE32(data);
-  if (expanded > kMaxCodecTables) return;
+  if (expanded > kMaxCodecTables) {
+    m->damaged = 1;
+    return;
+  }
   if (!grow(&m->codec_tables, &m->codec_tables_size, expanded)) {
     Draw4x4Forget(nullptr, m->codec_tables);
     return;
   }
   if (HuffExpandFlashTables(m->codec_tables, expanded, data + 4, size - 4, 3))
     Draw4x4Reset(m->block_map, m->block_map_size, m->codec_tables, expanded);
-  else
+  else {
     Draw4x4Reset(m->block_map, m->block_map_size, nullptr, 0);  // damaged tables: no frames
+    m->damaged = 1;
+  }
 }
 
 void MovieDecodeChunk(Movie* m, uint32_t e) {
@@ -312,6 +330,7 @@ void reset(Movie* m) {
   m->playing = 0;
   m->chunks_remain = 1;
   m->user_byte = 0;
+  m->damaged = 0;
 }
 
 Movie* open_at(int fd, uint64_t offset, uint64_t limit, uint8_t* buffer, uint32_t buffer_size, uint32_t block) {
@@ -376,6 +395,7 @@ Movie* open_at(int fd, uint64_t offset, uint64_t limit, uint8_t* buffer, uint32_
     if (ch != -1) {
       m->audio_on = 1;
       m->channel = int16_t(ch);
+      m->stream = SndStreamSerial(ch);
       m->half_state = int16_t(SndStreamPosCheck(ch));
     }
   }
@@ -418,7 +438,7 @@ void MovieStart(Movie* m, grs_canvas* canvas) {
 void MovieService(Movie* m) {
   if (!m || !m->playing) return;
   if (!m->chunks_remain) {
-    if (!m->audio_on) {
+    if (!stream_ours(m)) {
       m->playing = 0;
     } else if (m->half_state != 2) {
       if (half_waiting(m)) {
@@ -478,7 +498,7 @@ void MovieRewind(Movie* m) {
 
 void MovieClose(Movie* m) {
   if (!m) return;
-  if (m->audio_on && m->channel != -1) SndStopChannel(m->channel);
+  if (stream_ours(m)) SndStopChannel(m->channel);
   Draw4x4Forget(m->block_map, m->codec_tables);
   MemFree(m->block_map);
   MemFree(m->codec_tables);

@@ -90,6 +90,10 @@ struct Movie {
   uint64_t read_limit;
   uint32_t entries;        // up to and including the end marker
   uint32_t index_size;
+  uint32_t stream;         // SndStreamSerial of its stream while audio is on
+  // 1 when the movie ended on damage (data that cannot be read or placed,
+  // codec tables that cannot be expanded) rather than at its end marker.
+  uint8_t damaged;
 };
 
 // At the start of an open file (read with positioned reads, so the file's

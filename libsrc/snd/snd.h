@@ -67,6 +67,10 @@ int SndFindChannel(uint8_t priority, bool no_steal);
 uint32_t SndGetStatus(int channel);
 
 int SndOpenStream(const SndSampleInfo* info);
+// The stream a channel holds now: a number no other stream had, 0 when the
+// channel holds no stream (it ended, or a sample took the channel). The
+// stream calls below do nothing on a channel that holds no stream.
+uint32_t SndStreamSerial(int channel);
 int SndStreamPosCheck(int channel);
 void SndStreamFill(int channel, int half, const uint8_t* data, uint32_t size);
 void SndSetStreamFormat(int channel, uint32_t format);

@@ -13,6 +13,10 @@ SndParms gParms[SND_MAX_CHANNELS];
 SndChannel gChan[SND_MAX_CHANNELS];
 int32_t gStop[SND_MAX_CHANNELS];
 uint32_t gDataEnd[SND_MAX_CHANNELS];  // end of the data last written into a stream
+// Which stream a channel holds, so that a player whose channel was taken (by
+// a sample or by another stream) can tell.
+uint32_t gSerial[SND_MAX_CHANNELS];
+uint32_t gLastSerial = 0;
 
 constexpr uint32_t kStreamFill = 0x7F;
 
@@ -27,10 +31,14 @@ constexpr AttTable kAtt;
 
 bool valid(int ch) { return ch >= 0 && ch < gCount; }
 
+// Stream calls name only a channel: one that holds no stream now is not theirs.
+bool holds_stream(int ch) { return valid(ch) && gChan[ch].buffer && (gChan[ch].flags & SND_STREAMING); }
+
 void reset_channel(int ch) {
   gChan[ch] = SndChannel{nullptr, ch, 0, 0, -2, 0};
   gStop[ch] = -1;
   gDataEnd[ch] = 0;
+  gSerial[ch] = 0;
   SndParmsDefault(&gParms[ch]);
   gParms[ch].buffer = nullptr;
   gParms[ch].flags = 0;
@@ -124,6 +132,7 @@ void SndStopChannel(int ch) {
   gParms[ch].buffer = nullptr;
   gStop[ch] = -1;
   gChan[ch].flags = 0;
+  gSerial[ch] = 0;
   if (b) {
     plat_snd_stop(b);
     plat_snd_release(b);
@@ -263,14 +272,18 @@ int SndOpenStream(const SndSampleInfo* info) {
   c.buffer = b;
   gStop[ch] = -1;
   gDataEnd[ch] = 0;
+  if (++gLastSerial == 0) gLastSerial = 1;
+  gSerial[ch] = gLastSerial;
   p.rate = info->rate * 256u;
   p.buffer = b;
   p.sample = nullptr;
   return ch;
 }
 
+uint32_t SndStreamSerial(int ch) { return holds_stream(ch) ? gSerial[ch] : 0; }
+
 int SndStreamPosCheck(int ch) {
-  if (!valid(ch) || !gChan[ch].buffer) return -1;
+  if (!holds_stream(ch)) return -1;
   SndChannel& c = gChan[ch];
   uint32_t pos = 0;
   plat_snd_get_position(c.buffer, &pos);
@@ -291,7 +304,7 @@ int SndStreamPosCheck(int ch) {
 }
 
 void SndStreamFill(int ch, int half, const uint8_t* data, uint32_t size) {
-  if (!valid(ch) || half < 0 || half > 1 || !gChan[ch].buffer) return;
+  if (!holds_stream(ch) || half < 0 || half > 1) return;
   SndChannel& c = gChan[ch];
   PlatSndBuffer* b = c.buffer;
   uint32_t off = half ? c.half_size : 0;
@@ -315,14 +328,14 @@ void SndStreamFill(int ch, int half, const uint8_t* data, uint32_t size) {
 }
 
 void SndSetStreamFormat(int ch, uint32_t format) {
-  if (!valid(ch) || !gChan[ch].buffer) return;
+  if (!holds_stream(ch)) return;
   PlatSndFormat f{};
   if (plat_snd_get_format(gChan[ch].buffer, &f) != PLAT_SND_OK) return;
   plat_snd_set_format(gChan[ch].buffer, format_of(f.rate, format));
 }
 
 void SndSetStreamRate(int ch, uint32_t rate) {
-  if (!valid(ch) || !gChan[ch].buffer) return;
+  if (!holds_stream(ch)) return;
   PlatSndFormat f{};
   if (plat_snd_get_format(gChan[ch].buffer, &f) != PLAT_SND_OK) return;
   f.rate = rate;

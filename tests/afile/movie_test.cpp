@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -577,6 +578,54 @@ TEST_F(MovieTest, PicturesRunAheadOfAudioWaitingForTheStream) {
   MovieClose(m);
 }
 
+// A sample that takes the movie's channel keeps it: the movie neither writes
+// into it nor ends it, draws the rest of its pictures and ends as usual.
+TEST_F(MovieTest, AStreamTakenByASampleLeavesThePicturesGoing) {
+  SndSetChannelCount(1);
+  MovieWriter mw = pictures(8, 4);
+  mw.audio_channels = 1;
+  mw.rate_field = MOVIE_RATE_11K;
+  for (uint8_t v : {0x10, 0x20, 0x30}) {
+    std::vector<uint8_t> s(2205, v);
+    MovieWriterAdd(&mw, MOVIE_CHUNK_AUDIO, 0, 0, s.data(), s.size());
+    std::vector<uint8_t> a = raw_picture(8, 4, uint8_t(v >> 4));
+    MovieWriterAdd(&mw, MOVIE_CHUNK_PICTURE, BMT_FLAT8, 0, a.data(), a.size());
+  }
+  TempFile f(MovieWriterBuild(mw));
+  Movie* m = open(f, 65536, 8192);
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->channel, 0);
+  MovieStart(m, &canvas);
+  for (int i = 0; i < 3; i++) MovieService(m);  // a read and both halves filled
+  ASSERT_TRUE(MovieEntryWord(m, 0) & MOVIE_ENTRY_PLAYED);
+  std::vector<uint8_t> tone(4410, 0x33);
+  std::vector<uint8_t> voc = SndBuildVoc(tone.data(), uint32_t(tone.size()), 22050, 0);
+  SndParms loud{};
+  SndParmsDefault(&loud);
+  loud.priority = 200;
+  loud.loops = 0;
+  ASSERT_EQ(SndPlaySample(9, uint32_t(voc.size()), voc.data(), &loud), 0);
+  PlatSndBuffer* b = SndChannelParms(0)->buffer;
+  EXPECT_LT(play_out(m), 20000);
+  EXPECT_EQ(m->playing, 0);
+  EXPECT_EQ(m->damaged, 0);
+  EXPECT_EQ(drawn.bitmaps, 3);
+  EXPECT_EQ(pixels[0], 3);
+  EXPECT_EQ(m->channel, -1);
+  MovieClose(m);
+  plat_clock_advance(1000);
+  SndService();
+  EXPECT_EQ(SndIsPlaying(0), 2);  // still looping
+  ASSERT_EQ(SndChannelParms(0)->buffer, b);
+  EXPECT_EQ(SndChannelParms(0)->user_id, 9u);
+  void *p1, *p2;
+  uint32_t n1, n2;
+  ASSERT_EQ(plat_snd_lock(b, 0, 4410, &p1, &n1, &p2, &n2), 0);
+  const uint8_t* q = static_cast<const uint8_t*>(p1);
+  EXPECT_EQ(std::count(q, q + n1, 0x33), 4410);
+  plat_snd_unlock(b, p1, n1, p2, n2);
+}
+
 TEST_F(MovieTest, SkippingAChunk) {
   MovieWriter mw;
   MovieWriterAdd(&mw, MOVIE_CHUNK_DATA, 0, 0, nullptr, 100);
@@ -685,9 +734,10 @@ TEST_F(MovieTest, DamagedMoviesEndCleanly) {
     const char* name;
     std::function<void(std::vector<uint8_t>&)> damage;
     bool opens;
+    bool damaged = true;  // the end says so
   };
   const std::vector<Case> cases = {
-      {"as made", [](std::vector<uint8_t>&) {}, true},
+      {"as made", [](std::vector<uint8_t>&) {}, true, false},
       {"wrong magic", [](std::vector<uint8_t>& b) { b[3] = 'X'; }, false},
       {"index larger than the buffer", [&](std::vector<uint8_t>& b) { set32(b, 8, 0x7FFFFFF0); }, false},
       {"index leaves no ring", [&](std::vector<uint8_t>& b) { set32(b, 8, 262144 - 1024 - 32768 - 8); }, false},
@@ -707,15 +757,15 @@ TEST_F(MovieTest, DamagedMoviesEndCleanly) {
       {"tables that name sub-tables past their end", [&](std::vector<uint8_t>& b) {
          size_t at = data + 4000 + 768 + e.block_map.size() + 4;
          for (size_t k = at; k + 4 <= at + e.tables.size() - 4; k += 4) set32(b, k, 0xFF0FFFF0);
-       }, true},
+       }, true, false},  // they expand; the frames are refused
       {"frames of noise", [&](std::vector<uint8_t>& b) {
          size_t at = data + 4000 + 768 + e.block_map.size() + e.tables.size();
          for (size_t k = at; k < b.size() - 8 - 2560 - 4000; k++) b[k] = uint8_t(k * 37 + 11);
-       }, true},
+       }, true, false},  // frames the codec refuses, in a stream that holds together
       {"an empty first chunk", [&](std::vector<uint8_t>& b) {
          set32(b, index + 8 * 1 + 4, 0);              // the first chunk empty
          set32(b, index + 4, 0);
-       }, true},
+       }, true, false},  // no stream, and nothing else amiss
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes = good;
@@ -727,6 +777,9 @@ TEST_F(MovieTest, DamagedMoviesEndCleanly) {
     MovieStart(m, &canvas);
     play_out(m);
     EXPECT_EQ(m->playing, 0) << c.name;
+    EXPECT_EQ(m->damaged, c.damaged ? 1 : 0) << c.name;
+    MovieRewind(m);
+    EXPECT_EQ(m->damaged, 0) << c.name;
     MovieClose(m);
   }
   // Audio chunks larger than the staging buffers are cut to them.

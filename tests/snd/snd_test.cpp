@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "snd_fixture.h"
 
 std::vector<uint32_t> SndTest::ended;
@@ -186,6 +188,49 @@ TEST_F(SndTest, StreamFillPadsAndSurvivesALostBuffer) {
   EXPECT_EQ(q[2], 0x7F);
   EXPECT_EQ(q[7], 0x7F);
   plat_snd_unlock(b, p1, n1, p2, n2);
+}
+
+// A sample that takes a stream's channel is the channel's sound from then on:
+// the stream calls on that channel leave it alone.
+TEST_F(SndTest, StreamCallsLeaveASampleThatTookTheirChannel) {
+  SndSetChannelCount(1);
+  SndSampleInfo info{11025, 0, 0, nullptr, 2205};
+  const int ch = SndOpenStream(&info);
+  ASSERT_EQ(ch, 0);
+  const uint32_t stream = SndStreamSerial(ch);
+  EXPECT_NE(stream, 0u);
+  std::vector<uint8_t> data(1102, 0xA0);
+  EXPECT_EQ(SndStreamPosCheck(ch), 0);
+  SndStreamFill(ch, 0, data.data(), 1102);
+  SndParms loud = parms(200, 0);  // looping
+  auto v = voc(4410, 22050, 0, 0x33);
+  ASSERT_EQ(play(v, 7, &loud), ch);
+  EXPECT_EQ(SndStreamSerial(ch), 0u);
+  PlatSndBuffer* b = SndChannelParms(ch)->buffer;
+  for (int i = 0; i < 3; i++) EXPECT_EQ(SndStreamPosCheck(ch), -1) << i;
+  SndStreamFill(ch, 0, data.data(), 1102);
+  SndStreamFill(ch, 1, nullptr, 0);  // an end of stream would make it a one-shot
+  SndSetStreamRate(ch, 8000);
+  SndSetStreamFormat(ch, SND_STEREO);
+  void *p1, *p2;
+  uint32_t n1, n2;
+  ASSERT_EQ(plat_snd_lock(b, 0, 4410, &p1, &n1, &p2, &n2), 0);
+  const uint8_t* q = static_cast<const uint8_t*>(p1);
+  EXPECT_EQ(std::count(q, q + n1, 0x33), 4410);
+  plat_snd_unlock(b, p1, n1, p2, n2);
+  PlatSndFormat f{};
+  plat_snd_get_format(b, &f);
+  EXPECT_EQ(f.rate, 22050u);
+  EXPECT_EQ(f.channels, 1);
+  plat_clock_advance(1000);  // far past the sample's 0.2 s: it loops on
+  SndService();
+  EXPECT_EQ(SndIsPlaying(ch), 2);
+  EXPECT_EQ(SndChannelParms(ch)->user_id, 7u);
+  // A new stream on the channel is another stream.
+  SndStopChannel(ch);
+  ASSERT_EQ(SndOpenStream(&info), ch);
+  EXPECT_NE(SndStreamSerial(ch), 0u);
+  EXPECT_NE(SndStreamSerial(ch), stream);
 }
 
 TEST_F(SndTest, StreamFormatAndRate) {
