@@ -112,6 +112,7 @@ bool parse_line(const std::string& line, Event* ev) {
 void key(int scan, bool up, int vk) {
   if (scan == 0x38) gAlt = !up;
   uint8_t v = vk >= 0 ? (uint8_t)vk : plat_vk_from_scan((uint8_t)scan);
+  if (v == 0x2C && !up) gHead.clipboard = true;  // the system copies the screen
   uint32_t msg = gAlt || scan == 0x38 ? (up ? WM_SYSKEYUP : WM_SYSKEYDOWN) : (up ? WM_KEYUP : WM_KEYDOWN);
   queue_push(msg, v, plat_key_data((uint8_t)scan, up, false, gAlt));
 }

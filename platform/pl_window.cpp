@@ -313,7 +313,6 @@ int plat_mouse_buttons() {
 
 void plat_clipboard_empty() { gHead.clipboard = false; }
 bool plat_clipboard_has_data() { return gHead.clipboard; }
-void plat_clipboard_set_data_for_test() { gHead.clipboard = true; }
 
 void plat_beep() {
   gBeeps++;

@@ -65,10 +65,10 @@ void plat_hide_cursor();
 int plat_mouse_buttons();
 
 // The clipboard holds nothing the program puts there; emptying it is all
-// the shell does.
+// the shell does. Headless, Print Screen (virtual key 0x2C) going down puts
+// the system's copy of the screen there, as on the desktop.
 void plat_clipboard_empty();
 bool plat_clipboard_has_data();
-void plat_clipboard_set_data_for_test();
 
 void plat_beep();
 int plat_beep_count();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "memdev.h"
 #include "scratch_dir.h"
 #include "wsdisp.h"
 

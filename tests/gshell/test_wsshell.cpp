@@ -272,10 +272,13 @@ TEST_F(ShellTest, ReactivationReleasesTheModifiers) {
 
 TEST_F(ShellTest, PrintScreenAndPause) {
   Make(0);
-  plat_clipboard_set_data_for_test();
-  plat_post_message(shell->GetWindow(), WM_KEYDOWN, VK_SNAPSHOT, plat_key_data(0x37, false, false, false));
-  plat_post_message(shell->GetWindow(), WM_KEYUP, VK_SNAPSHOT, plat_key_data(0x37, true, false, false));
+  // Print Screen has no scan code of its own without the extended bit.
+  plat_script_clear();
+  ASSERT_TRUE(plat_script_load_text("0 key 0x37 down 0x2C\n0 key 0x37 up 0x2C\n"));
+  ASSERT_TRUE(plat_peek_message(nullptr, 0, 0, false));
+  EXPECT_TRUE(plat_clipboard_has_data());  // the system's copy of the screen
   shell->PumpMessages();
+  plat_script_clear();
   EXPECT_TRUE(rec.keys.empty());  // consumed
   EXPECT_EQ(rec.commands, std::vector<unsigned>{SHELL_CMD_PRINT_SCREEN});
   EXPECT_FALSE(plat_clipboard_has_data());

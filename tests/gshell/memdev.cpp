@@ -1,7 +1,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "wsdisp.h"
+#include "memdev.h"
 
 class cMemModeOps : public cWinDispDevice::cModeOperations {
  public:
