@@ -20,7 +20,7 @@ constexpr int W = 640, H = 480, T = 256;
 struct scene {
   std::vector<uint8_t> frame = std::vector<uint8_t>(W * H, 0);
   std::vector<uint8_t> bits = std::vector<uint8_t>(T * T);
-  std::vector<uint8_t> ltab = std::vector<uint8_t>(GRD_PER_LTAB_ROWS * 256);
+  std::vector<uint8_t> ltab = std::vector<uint8_t>(GRD_LTAB_ROWS * 256);
   uint8_t clut[256];
   grs_canvas canvas;
   grs_screen screen;

@@ -124,10 +124,19 @@ struct grs_mode_info {
   uint8_t flags;
 };
 
+// The light table has 128 rows of 256 colours (32 KB).  Every lit family
+// (shaded polygons, linear, perspective, the clut-lit row) takes a level's
+// whole part modulo the rows, so no level reads past the table; dithered
+// ones take it modulo 64 and add 64 on the odd phase.
+inline constexpr int GRD_LTAB_ROWS = 128;
+inline uint32_t gri_ltab_row(int32_t whole) {
+  return static_cast<uint32_t>(whole) & (GRD_LTAB_ROWS - 1);
+}
+
 struct grs_screen {
   grs_bitmap bm;     // page 0
   grs_canvas *c;     // drawing canvas: canvas[0]
-  uint8_t *ltab;     // light table, rows of 256 (the game sets it)
+  uint8_t *ltab;     // light table, GRD_LTAB_ROWS rows of 256 (the game sets it)
   uint8_t *clut;     // default colour table (the game sets it)
   int16_t focus_x, focus_y;
   grs_bitmap bm2;    // page 1

@@ -3,9 +3,12 @@
 // member it belongs to.
 #include "lin_opaque.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "fix.h"
+#include "spanwalk.h"
 
 grs_lin_edge_start gri_lin_edge_setup(grs_lin_edge *e, grs_map_edge *shell_side,
                                       const grs_poly_vertex *a, const grs_poly_vertex *b,
@@ -62,39 +65,62 @@ inline bool bad_width(member m, ptrdiff_t width) {
   return lit(m) ? static_cast<size_t>(width) >= 1024 : width < 0;
 }
 
+// What pixel k of a span writes, with the level row already stepped.
 template <member M>
-void span(const grs_true_lin_ctx *c, ptrdiff_t width) {
-  uint8_t *p = c->dst + c->l.off;
-  uint8_t *const e = p + width;
-  uint32_t idx = static_cast<uint32_t>(c->u >> 16) +
-                 (static_cast<uint32_t>(c->v >> 16) << c->wlog);
-  uint32_t fu = static_cast<uint16_t>(c->u), fv = static_cast<uint16_t>(c->v);
-  const uint32_t du = c->du_frac, dv = c->dv_frac, s0 = c->s0, s1 = c->s1, mask = c->mask;
-  const uint8_t *const tex = c->tex;
-  [[maybe_unused]] int64_t level = 0, dlevel = 0;
-  [[maybe_unused]] uint32_t phase = 0;
-  if constexpr (lit(M)) {
-    const int64_t di = fix_sub_wrap(c->r.i, c->l.i);
-    dlevel = di * inverse_table[width];
-    level = static_cast<int64_t>(c->l.i) * 65536;
+struct writer {
+  // Held here, not read through c: a byte store could be to anywhere.
+  uint8_t *p;
+  const uint8_t *clut, *ltab;
+  [[maybe_unused]] int64_t level, dlevel;
+  [[maybe_unused]] uint32_t phase;
+
+  writer(const grs_true_lin_ctx *c, uint8_t *dst, ptrdiff_t width)
+      : p(dst), clut(c->clut), ltab(c->ltab) {
+    level = dlevel = 0;
+    phase = 0;
+    if constexpr (lit(M)) {
+      const int64_t di = fix_sub_wrap(c->r.i, c->l.i);
+      dlevel = di * inverse_table[width];
+      level = static_cast<int64_t>(c->l.i) * 65536;
+    }
+    if constexpr (M == member::dither)
+      phase = static_cast<uint32_t>((reinterpret_cast<uintptr_t>(p) + c->phase) & 1);
   }
-  if constexpr (M == member::dither)
-    phase = static_cast<uint32_t>((reinterpret_cast<uintptr_t>(p) + c->phase) & 1);
-  for (; p < e; p++) {
-    const uint8_t t = tex[idx & mask];
+  void operator()(ptrdiff_t k, uint8_t t) {
     if constexpr (M == member::plain) {
-      *p = t;
+      p[k] = t;
     } else if constexpr (M == member::clut) {
-      *p = c->clut[t];
+      p[k] = clut[t];
     } else {
       level += dlevel;
-      uint32_t r = static_cast<uint32_t>(level >> 32) & 0xFF;
+      int32_t r = static_cast<int32_t>(level >> 32);
       if constexpr (M == member::dither) {
-        r = (r + 64 * phase) & 0xFF;
+        // 64 levels, the second phase in the rows after them.
+        r = (r & 63) + static_cast<int32_t>(64 * phase);
         phase ^= 1;
       }
-      *p = c->ltab[r * 256 + t];
+      p[k] = ltab[gri_ltab_row(r) * 256 + t];
     }
+  }
+};
+
+template <member M>
+void span(const grs_true_lin_ctx *c, ptrdiff_t width) {
+  uint8_t *const p = c->dst + c->l.off;
+  writer<M> put(c, p, width);
+  const int64_t most = std::max(std::abs(static_cast<int64_t>(c->dudx)),
+                                std::abs(static_cast<int64_t>(c->dvdx)));
+  if (gri_walk_fits(most, width)) {
+    gri_walk_linear(c->tex, gri_walk_base(c->u, c->v, c->wlog), c->wlog, c->mask, c->u, c->v,
+                    c->dudx, c->dvdx, width, put);
+    return;
+  }
+  // Step by step: the index and two 16-bit fractions.
+  uint32_t idx = gri_walk_base(c->u, c->v, c->wlog);
+  uint32_t fu = static_cast<uint16_t>(c->u), fv = static_cast<uint16_t>(c->v);
+  const uint32_t du = c->du_frac, dv = c->dv_frac, s0 = c->s0, s1 = c->s1, mask = c->mask;
+  for (ptrdiff_t k = 0; k < width; k++) {
+    put(k, c->tex[idx & mask]);
     fu += du;
     fv += dv;
     idx += (fu >> 16) + ((fv >> 16) ? s1 : s0);

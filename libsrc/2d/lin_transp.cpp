@@ -42,7 +42,7 @@ int run(grs_map_state *ms, grs_uv_lin_ctx *c) {
       uint32_t fr = static_cast<uint32_t>(ms->left.i & 0xFFFF) << 16;
       const uint8_t *const ltab = c->ltab;
       gri_uv_walk_masked(c, ms->left.u, ms->left.v, su, sv, p, w, [&](uint8_t *d, uint8_t t) {
-        if (t != 0) *d = ltab[static_cast<uint32_t>(lev) * 256 + t];
+        if (t != 0) *d = ltab[gri_ltab_row(lev) * 256 + t];
         const uint32_t n = fr + si.frac;
         lev = static_cast<uint8_t>(lev + dlev + (n < fr ? 1 : 0));
         fr = n;

@@ -69,9 +69,6 @@ inline constexpr int GRP_COLUMNS = 9;
 // The lit shells keep one value per vertex; the 3D library hands over at
 // most 100 corners.  Bigger polygons are not drawn by them.
 inline constexpr int GRD_Y_PRIME = 100;
-// Rows of the light table the lit loops read (the game's 32 KB table);
-// a level past them reads the last row.
-inline constexpr uint32_t GRD_PER_LTAB_ROWS = 128;
 
 extern uint8_t grd_no_tiling;
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "persp.h"
+#include "spanwalk.h"
 
 namespace {
 
@@ -16,13 +17,35 @@ uint32_t index_of(const grs_per_loop &k, fix u, fix v) {
          static_cast<uint32_t>(u >> 16);
 }
 
+constexpr bool is_lit(int F) { return F == LIT || F == DITHER; }
+
+// What pixel k writes at d: texel t, and for the lit members the light
+// row's offset in the table.
 template <int F>
-void per_loop(grs_per_setup *ps) {
+inline void put(const grs_per_loop &k, uint8_t *d, uint8_t t, uint32_t row_at) {
+  if constexpr (F == OPAQUE) {
+    *d = t;
+  } else if constexpr (F == TRANS) {
+    if (t) *d = k.solid ? k.fill_colour : t;
+  } else if constexpr (F == CLUT) {
+    *d = k.clut[t];
+  } else if constexpr (F == TRANS_CLUT) {
+    if (t) *d = k.clut[t];
+  } else {
+    *d = k.clut[row_at + t];
+  }
+}
+
+// Step by step: the combined index and two 16-bit fractions, the slope
+// accumulator's carry picking each step's kind.  Runs whose sums would not
+// fit the pixel-by-pixel form come here; the texels are the same.
+template <int F>
+void per_steps(grs_per_setup *ps) {
   const grs_per_loop &k = ps->k;
   // The offset is tested after each step: a run across the whole canvas
   // row can start at the very address of the pixel after it.
   int32_t o = ps->count;
-  constexpr bool lit = F == LIT || F == DITHER;
+  constexpr bool lit = is_lit(F);
   // The lit scan makes both kinds' texel steps equal; only kind a is read.
   const fix du_b = lit ? ps->du_a : ps->du_b, dv_b = lit ? ps->dv_a : ps->dv_b;
   const uint32_t dI[2] = {index_of(k, ps->du_a, ps->dv_a), index_of(k, du_b, dv_b)};
@@ -49,22 +72,14 @@ void per_loop(grs_per_setup *ps) {
     const uint32_t su = static_cast<uint32_t>(fu) + dfu[kind];
     fu = static_cast<uint16_t>(su);
     I += dI[kind] + (su >> 16) + ((sv >> 16) ? k.w : 0);
-    uint8_t &d = p[o];
-    if constexpr (F == OPAQUE) {
-      d = t;
-    } else if constexpr (F == TRANS) {
-      if (t) d = k.solid ? k.fill_colour : t;
-    } else if constexpr (F == CLUT) {
-      d = k.clut[t];
-    } else if constexpr (F == TRANS_CLUT) {
-      if (t) d = k.clut[t];
-    } else {
-      const uint32_t row = L < GRD_PER_LTAB_ROWS ? L : GRD_PER_LTAB_ROWS - 1;
-      d = k.clut[row * 256 + t];
+    put<F>(k, p + o, t, gri_ltab_row(static_cast<int32_t>(L)) * 256);
+    if constexpr (lit) {
       const uint32_t sl = static_cast<uint32_t>(lf) + dlf;
       lf = static_cast<uint16_t>(sl);
+      // The checkerboard phase is bit 6; flipping it is adding 64 modulo
+      // the light rows, which is all a row reads.
+      if (F == DITHER && flip[kind]) L += 64;
       L = (L + dL + (sl >> 16)) & 255;
-      if (F == DITHER && flip[kind]) L ^= 64;
     }
     o += step[kind];
     if (o == 0) break;
@@ -78,9 +93,130 @@ void per_loop(grs_per_setup *ps) {
   if constexpr (lit) ps->level = static_cast<fix>((L << 16) | lf);
 }
 
+// The n pixels of a run, eight side by side.  Pixel j has taken
+// B_j = (a0 + j * slope fraction) >> 16 steps of kind b among its first j
+// (a0 the run's slope remainder), so its u is the start's plus j du_a plus
+// B_j (du_b - du_a), and likewise v, the destination offset and the
+// dithering phase; the level steps the same every pixel.
+template <int F>
+void per_run(grs_per_setup *ps, int32_t n) {
+  const grs_per_loop &k = ps->k;
+  constexpr bool lit = is_lit(F);
+  const fix du_a = ps->du_a, dv_a = ps->dv_a;
+  const fix du_b = lit ? du_a : ps->du_b, dv_b = lit ? dv_a : ps->dv_b;
+  const auto most = [](fix a, fix b) {
+    const int64_t x = a < 0 ? -static_cast<int64_t>(a) : a, y = b < 0 ? -static_cast<int64_t>(b) : b;
+    return x > y ? x : y;
+  };
+  if (!gri_walk_fits(most(du_a, du_b), n) || !gri_walk_fits(most(dv_a, dv_b), n)) {
+    per_steps<F>(ps);
+    return;
+  }
+  const auto w32 = [](int64_t x) { return static_cast<int32_t>(static_cast<uint32_t>(x)); };
+  const uint32_t sf = k.slope_frac, a0 = static_cast<uint32_t>(ps->ypos) & 0xFFFF;
+  const int32_t fu0 = ps->u & 0xFFFF, fv0 = ps->v & 0xFFFF;
+  const int32_t ddu = w32(int64_t{du_b} - du_a), ddv = w32(int64_t{dv_b} - dv_a);
+  const int32_t dst = k.step_b - k.step_a;
+  const uint32_t base = index_of(k, ps->u, ps->v);
+  const uint32_t level = static_cast<uint32_t>(ps->level), dlevel = static_cast<uint32_t>(ps->dlevel);
+  // Phase flips: steps of kind a flip it (fa), or steps of kind b (fb).
+  const int32_t fa = F == DITHER && k.flip_a, fb = F == DITHER && k.flip_b;
+
+  // Lanes 0..3 and 4..7 of the first block.
+  grv_i4 Fr[2], U[2], V[2], O[2], B[2], K[2];
+  grv_u4 LV[2];
+  for (int g = 0; g < 2; g++)
+    for (int j = 0; j < 4; j++) {
+      const int32_t x = 4 * g + j;
+      const uint32_t a = a0 + static_cast<uint32_t>(x) * sf;
+      const int32_t b = static_cast<int32_t>(a >> 16);
+      Fr[g][j] = static_cast<int32_t>(a & 0xFFFF);
+      B[g][j] = b;
+      K[g][j] = x;
+      U[g][j] = w32(fu0 + int64_t{x} * du_a + int64_t{b} * ddu);
+      V[g][j] = w32(fv0 + int64_t{x} * dv_a + int64_t{b} * ddv);
+      O[g][j] = w32(ps->count + int64_t{x} * k.step_a + int64_t{b} * dst);
+      LV[g][j] = level + static_cast<uint32_t>(x) * dlevel;
+    }
+  // Per block of eight: the slope sum gains 8 sf, q whole steps of kind b
+  // and, where the fraction carries, one more.
+  const uint32_t s8 = 8 * sf;
+  const int32_t q = static_cast<int32_t>(s8 >> 16), r = static_cast<int32_t>(s8 & 0xFFFF);
+  const int32_t cu = w32(8 * int64_t{du_a} + int64_t{q} * ddu);
+  const int32_t cv = w32(8 * int64_t{dv_a} + int64_t{q} * ddv);
+  const int32_t co = w32(8 * int64_t{k.step_a} + int64_t{q} * dst);
+  const uint32_t cl = 8 * dlevel;
+
+  uint8_t *const p = ps->p;
+  const uint8_t *const tex = k.base;
+  for (int32_t at = 0; at < n; at += GRD_WALK_LANES) {
+    for (int g = 0; g < 2; g++) {
+      const grv_u4 idx = gri_walk_index(base, U[g], V[g], k.wlog, k.index_mask);
+      grv_u4 row = {0, 0, 0, 0};
+      if constexpr (lit) {
+        grv_i4 whole = (grv_i4)(LV[g] >> 16);
+        if constexpr (F == DITHER) whole += (((K[g] - B[g]) & fa) + (B[g] & fb)) << 6;
+        row = ((grv_u4)whole & (GRD_LTAB_ROWS - 1)) << 8;
+      }
+      const int32_t left = n - at - 4 * g;
+      if (left >= 4) {
+        put<F>(k, p + O[g][0], tex[idx[0]], row[0]);
+        put<F>(k, p + O[g][1], tex[idx[1]], row[1]);
+        put<F>(k, p + O[g][2], tex[idx[2]], row[2]);
+        put<F>(k, p + O[g][3], tex[idx[3]], row[3]);
+      } else {
+        for (int j = 0; j < left; j++) put<F>(k, p + O[g][j], tex[idx[j]], row[j]);
+      }
+    }
+    for (int g = 0; g < 2; g++) {
+      Fr[g] += r;
+      const grv_i4 m = Fr[g] > 0xFFFF;  // -1 where the fraction carried
+      Fr[g] &= 0xFFFF;
+      U[g] += cu + (m & ddu);
+      V[g] += cv + (m & ddv);
+      O[g] += co + (m & dst);
+      if constexpr (lit) LV[g] += cl;
+      if constexpr (F == DITHER) {
+        B[g] += q - m;
+        K[g] += GRD_WALK_LANES;
+      }
+    }
+  }
+
+  const int64_t bn = (int64_t{a0} + int64_t{n} * sf) >> 16;
+  const int32_t un = w32(fu0 + int64_t{n} * du_a + bn * ddu);
+  const int32_t vn = w32(fv0 + int64_t{n} * dv_a + bn * ddv);
+  const uint32_t I = base + (static_cast<uint32_t>(un >> 16)) + (static_cast<uint32_t>(vn >> 16) << k.wlog);
+  ps->u = static_cast<fix>(((I & (k.w - 1)) << 16) | (static_cast<uint32_t>(un) & 0xFFFF));
+  ps->v = static_cast<fix>(
+      ((static_cast<uint32_t>(static_cast<int32_t>(I) >> k.wlog) & (k.h - 1)) << 16) |
+      (static_cast<uint32_t>(vn) & 0xFFFF));
+  if constexpr (lit) {
+    uint32_t lv = level + static_cast<uint32_t>(n) * dlevel;
+    if constexpr (F == DITHER)
+      lv += static_cast<uint32_t>(((n - bn) & fa) + (bn & fb)) << 22;
+    ps->level = static_cast<fix>(lv & 0xFFFFFF);
+  }
+}
+
+// A loop called on its own: the run is as long as it takes the offset to
+// come back to 0.
+template <int F>
+void per_loop(grs_per_setup *ps) {
+  const grs_per_loop &k = ps->k;
+  int32_t o = ps->count, n = 0;
+  uint32_t acc = static_cast<uint32_t>(ps->ypos) & 0xFFFF;
+  do {
+    acc = (acc & 0xFFFF) + k.slope_frac;
+    o += (acc >> 16) ? k.step_b : k.step_a;
+    n++;
+  } while (o != 0);
+  per_run<F>(ps, n);
+}
+
 // Puts p at the run's end and count at its first pixel, runs the loop and
 // leaves ypos at the pixel after the run.
-template <void (*Loop)(grs_per_setup *)>
+template <int F>
 void per_wrapper(const int32_t *run, grs_per_setup *ps, grs_bitmap *) {
   const fix ye = static_cast<fix>(static_cast<uint32_t>(ps->ypos) +
                                   static_cast<uint32_t>(run[1] - run[0]) *
@@ -88,7 +224,9 @@ void per_wrapper(const int32_t *run, grs_per_setup *ps, grs_bitmap *) {
   uint8_t *pe = ps->calc_p(run[1], ye >> 16);
   ps->count = static_cast<int32_t>(ps->p - pe);
   ps->p = pe;
-  Loop(ps);
+  // Runs are never empty; the steps from the first pixel to the end are
+  // the run's length.
+  if (run[1] > run[0]) per_run<F>(ps, run[1] - run[0]);
   ps->ypos = ye;
 }
 
@@ -195,22 +333,22 @@ void gri_opaque_lit_per_umap_loop(grs_per_setup *ps) { per_loop<LIT>(ps); }
 void gri_opaque_dither_per_umap_loop(grs_per_setup *ps) { per_loop<DITHER>(ps); }
 
 void gri_opaque_per_umap_loop_wrapper(const int32_t *run, grs_per_setup *ps, grs_bitmap *bm) {
-  per_wrapper<gri_opaque_per_umap_loop>(run, ps, bm);
+  per_wrapper<OPAQUE>(run, ps, bm);
 }
 void gri_trans_per_umap_loop_wrapper(const int32_t *run, grs_per_setup *ps, grs_bitmap *bm) {
-  per_wrapper<gri_trans_per_umap_loop>(run, ps, bm);
+  per_wrapper<TRANS>(run, ps, bm);
 }
 void gri_opaque_clut_per_umap_loop_wrapper(const int32_t *run, grs_per_setup *ps,
                                            grs_bitmap *bm) {
-  per_wrapper<gri_opaque_clut_per_umap_loop>(run, ps, bm);
+  per_wrapper<CLUT>(run, ps, bm);
 }
 void gri_trans_clut_per_umap_loop_wrapper(const int32_t *run, grs_per_setup *ps,
                                           grs_bitmap *bm) {
-  per_wrapper<gri_trans_clut_per_umap_loop>(run, ps, bm);
+  per_wrapper<TRANS_CLUT>(run, ps, bm);
 }
 void gri_opaque_lit_per_umap_loop_wrapper(const int32_t *run, grs_per_setup *ps,
                                           grs_bitmap *bm) {
-  per_wrapper<gri_opaque_lit_per_umap_loop>(run, ps, bm);
+  per_wrapper<LIT>(run, ps, bm);
 }
 void gri_opaque_dither_per_umap_loop_wrapper(const int32_t *run, grs_per_setup *ps,
                                              grs_bitmap *bm) {
@@ -218,7 +356,7 @@ void gri_opaque_dither_per_umap_loop_wrapper(const int32_t *run, grs_per_setup *
   // level's whole part.
   const uint32_t phase = (static_cast<uint32_t>(run[0]) ^ static_cast<uint32_t>(ps->ypos >> 16)) & 1;
   ps->level = static_cast<fix>((static_cast<uint32_t>(ps->level) & 0x3FFFFF) | (phase << 22));
-  per_wrapper<gri_opaque_dither_per_umap_loop>(run, ps, bm);
+  per_wrapper<DITHER>(run, ps, bm);
   ps->level = static_cast<fix>(static_cast<uint32_t>(ps->level) & 0x3FFFFF);
 }
 

@@ -170,8 +170,8 @@ int gri_poly_loop(grs_map_state *ms) {
 
 namespace {
 
-// Level rows stay inside a 256-row light table; translucency tables
-// inside the loaded set.
+// A level's byte picks a clut entry or a translucency table (kept inside
+// the loaded set); light rows stay inside the light table.
 inline uint32_t level_row(fix i) { return static_cast<uint32_t>(i >> 16) & 0xFF; }
 
 template <bool Dither>
@@ -193,9 +193,10 @@ int spoly_loop(grs_map_state *ms) {
     switch (c->mode) {
       case GRP_MODE_PLAIN:
         for (int x = xl; x < xr; x++, i = fix_add_wrap(i, di)) {
-          uint32_t k = level_row(i);
-          if (Dither && ((x + gri_spoly_dither_phase) & 1)) k = (k + 64) & 0xFF;
-          row[x] = c->ltab[k * 256 + c->colour];
+          int32_t k = i >> 16;
+          // Dithered: 64 levels, the second phase in the rows after them.
+          if (Dither) k = (k & 63) + ((x + gri_spoly_dither_phase) & 1) * 64;
+          row[x] = c->ltab[gri_ltab_row(k) * 256 + c->colour];
         }
         break;
       case GRP_MODE_CLUT:

@@ -77,9 +77,8 @@ void gen_vox_rect(fix *xs, fix *ys, fix *disp, int quadrant, grs_bitmap *col, gr
 void gen_vox_poly(fix *xs, fix *ys, fix *disp, int quadrant, grs_bitmap *col, grs_bitmap *ht);
 void gen_vox_cpoly(fix *xs, fix *ys, fix *disp, int quadrant, grs_bitmap *col, grs_bitmap *ht);
 
-// Light tables of 256 rows: the given rows, then the last one repeated, so
-// that any 8-bit level stays inside.  The block is the 2D allocator's.
-inline constexpr int GRD_LTAB_ROWS = 256;
+// Light tables of GRD_LTAB_ROWS rows: the given rows, then the last one
+// repeated.  The block is the 2D allocator's.
 void gr_fill_light_table(uint8_t *table, const uint8_t *rows, int nrows);
 uint8_t *gr_alloc_light_table(const uint8_t *rows, int nrows);
 

@@ -79,7 +79,7 @@ uint8_t *gr_check_clut_lit(int n, grs_poly_vertex **vpl) {
   if (static_cast<int64_t>(hi) - lo >= gr_clut_lit_tol) return nullptr;
   if (!grd_screen || !grd_screen->ltab) return nullptr;
   const int64_t level = (static_cast<int64_t>(lo) + hi) >> 17;
-  return grd_screen->ltab + (static_cast<uint32_t>(level) & 0xFF) * 256;
+  return grd_screen->ltab + gri_ltab_row(static_cast<int32_t>(level)) * 256;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,4 +1,5 @@
-// A flat8 canvas framed by sentinel bytes, a light table of 256 rows and
+// A flat8 canvas framed by sentinel bytes, a light table of the library's
+// rows (a heap block of exactly that size, so reads past it are caught) and
 // helpers for the polygon and mapper tests.
 #pragma once
 
@@ -52,8 +53,8 @@ class MapTest : public ::testing::Test {
     canvas.bm.row = ROW;
     clear();
     gr_set_canvas(&canvas);
-    ltab.resize(256 * 256);
-    for (int r = 0; r < 256; r++)
+    ltab.resize(GRD_LTAB_ROWS * 256);
+    for (int r = 0; r < GRD_LTAB_ROWS; r++)
       for (int c = 0; c < 256; c++) ltab[r * 256 + c] = static_cast<uint8_t>(r * 3 + c);
     memset(static_cast<void *>(&screen), 0, sizeof screen);
     screen.ltab = ltab.data();

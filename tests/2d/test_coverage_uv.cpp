@@ -51,7 +51,7 @@ class UvCoverage : public UvMapTest {
  protected:
   void SetUp() override {
     UvMapTest::SetUp();
-    for (int r = 0; r < 256; r++)
+    for (int r = 0; r < GRD_LTAB_ROWS; r++)
       for (int c = 0; c < 256; c++) ltab[r * 256 + c] = static_cast<uint8_t>(1 + (r + c) % 200);
     for (int k = 0; k < 256; k++) {
       clut[k] = static_cast<uint8_t>(1 + k % 200);

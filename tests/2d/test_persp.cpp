@@ -56,7 +56,7 @@ class PerTest : public ::testing::Test {
     std::fill(mem.begin() + PAD, mem.end() - PAD, BG);
     gr_init_canvas(&canvas, mem.data() + PAD, BMT_FLAT8, W, H);
     gr_set_canvas(&canvas);
-    ltab.resize(GRD_PER_LTAB_ROWS * 256);
+    ltab.resize(GRD_LTAB_ROWS * 256);
     for (size_t k = 0; k < ltab.size(); k++) ltab[k] = static_cast<uint8_t>(k / 256);
     std::memset(static_cast<void *>(&screen), 0, sizeof screen);
     screen.ltab = ltab.data();
@@ -369,9 +369,9 @@ TEST_F(PerTest, LitRowsAndDither) {
   for (int k = 0; k < 6; k++) EXPECT_EQ(px(at[k].first, at[k].second), rows[k]) << k;
   EXPECT_EQ(ps.level, F(47));
   EXPECT_EQ(ps.u, F(2));
-  // Rows past the table read its last row.
+  // Levels wrap modulo the table's rows: 200 reads row 72.
   run(gri_opaque_lit_per_umap_hscan_init, &texture, 0, 0, 20, 1, 0, 0, 0, 0, 0, 0, F(200), 0);
-  EXPECT_EQ(px(0, 20), GRD_PER_LTAB_ROWS - 1);
+  EXPECT_EQ(px(0, 20), 200 - GRD_LTAB_ROWS);
 
   // Dithered, rows, slope 0.25, from (10, 5): odd x + y reads row L + 64.
   clear();
@@ -795,7 +795,7 @@ TEST(GrPerChunks, WidePolygonInSeveralChunks) {
   grd_function_table_list[BMT_FLAT8] = &pelor_aligned_flat8_function_table;
   gr_init_canvas(&c, mem.data(), BMT_FLAT8, W, H);
   gr_set_canvas(&c);
-  std::vector<uint8_t> ltab(GRD_PER_LTAB_ROWS * 256);
+  std::vector<uint8_t> ltab(GRD_LTAB_ROWS * 256);
   for (size_t k = 0; k < ltab.size(); k++) ltab[k] = static_cast<uint8_t>(k / 256);
   grs_screen screen;
   std::memset(static_cast<void *>(&screen), 0, sizeof screen);

@@ -283,9 +283,9 @@ TEST(LightTable, RowsPastTheGivenOnesRepeatTheLast) {
   EXPECT_EQ(table[0], 1);
   EXPECT_EQ(table[2 * 256 + 9], 3);
   EXPECT_EQ(table[3 * 256], 3);
-  EXPECT_EQ(table[255 * 256 + 255], 3);
+  EXPECT_EQ(table[(GRD_LTAB_ROWS - 1) * 256 + 255], 3);
   gr_fill_light_table(table.data(), rows.data(), 0);
-  EXPECT_EQ(table[200 * 256 + 77], 77);
+  EXPECT_EQ(table[(GRD_LTAB_ROWS - 1) * 256 + 77], 77);
 }
 
 }  // namespace
