@@ -7,9 +7,13 @@
 #include <cstring>
 
 #include "aerotab.h"
+#include "airplane.h"
 #include "flugbau.h"
+#include "forces.h"
 #include "movra.h"
 #include "physics.h"
+#include "readout.h"
+#include "resets.h"
 
 // Scalars with a load value: X(type, name, load).
 #define FLIGHT_FIX(X)                                                             \
@@ -38,7 +42,19 @@
   X(Fixpoint, MOVRA_db_fac, 0x9999)        /* 0.6 */                             \
   X(Fixpoint, sin_htail_aoi, 0) X(Fixpoint, cos_htail_aoi, 0)                     \
   X(Fixpoint, blood_level, 0) X(Fixpoint, MOVRA_toe_plane, 0)                     \
-  X(Fixpoint, lagrange_multiplier, 0xa0000) X(Fixpoint, MOVRA_global_timestamp, 0)
+  X(Fixpoint, lagrange_multiplier, 0xa0000) X(Fixpoint, MOVRA_global_timestamp, 0)    \
+  X(Fixpoint, T_X, 0) X(Fixpoint, T_Y, 0) X(Fixpoint, T_Z, 0)                     \
+  X(Fixpoint, T_alpha_temp, 0) X(Fixpoint, T_beta_temp, 0)                        \
+  X(Fixpoint, T_gamma_temp, 0) X(Fixpoint, Vl_X, 0) X(Fixpoint, Vl_Y, 0)          \
+  X(Fixpoint, Vl_Z, 0) X(Fixpoint, G_load, 0) X(Fixpoint, beta_dot, 0)            \
+  X(Fixpoint, alpha_dot, 0) X(Fixpoint, gamma_dot, 0) X(Fixpoint, prop_drag, 0)   \
+  X(Fixpoint, omega_engine, 0) X(Fixpoint, prop_factor, 0)                        \
+  X(Fixpoint, vector_constant, 0x13333)    /* 1.2 */                             \
+  X(Fixpoint, vector_constant_o, 0x13333)  /* 1.2 */                             \
+  X(Fixpoint, throttle_setting, 0) X(Fixpoint, offsetx, 0) X(Fixpoint, offsety, 0) \
+  X(Fixpoint, control_angle, 0)                                                   \
+  X(Fixpoint, MOVRA_engine_idle, 0x50000)  /* 5.0 */                             \
+  X(Fixpoint, field_elevation, 0)
 
 #define FLIGHT_PLAIN(X)                                                                   \
   X(float, fuselage_length, 0) X(float, fuselage_height, 0) X(float, f_cm_offset, 0)      \
@@ -47,7 +63,8 @@
   X(float, ht_cm_offset, 0) X(float, vtail_cm_offset, 0) X(float, cp_frac, 0)             \
   X(float, bc_frac, 0)                                                                    \
   X(int, MOVRA_plane, 0) X(int, MOVRA_tow_release, 0)                                    \
-  X(int, MOVRA_global_do_crash, 0) X(unsigned char, crd_incrash, 0)
+  X(int, MOVRA_global_do_crash, 0) X(unsigned char, crd_incrash, 0)                     \
+  X(int, MOVRA_gyro_terms, 1) X(MOVRA_function, airplane_forces, Extra_300S_idof)
 
 // Tables that are zero at load.
 #define FLIGHT_ZERO_TABLES(X)                                                       \
@@ -64,7 +81,8 @@
   X(Fixpoint, vtail_BC, [AERO_ENTRIES][6][6])                                       \
   X(Fixpoint, vtail_CP, [AERO_ENTRIES][6][6])                                       \
   X(Fixpoint, l_vtail, [6]) X(Fixpoint, h_vtail, [6])                              \
-  X(Fixpoint, k, [2][MOVRA_BODIES][MOVRA_COORDS]) X(Fixpoint, save, [7][2])
+  X(Fixpoint, k, [2][MOVRA_BODIES][MOVRA_COORDS]) X(Fixpoint, save, [7][2])      \
+  X(Fixpoint, MOVRA_hoop_quat, [4])
 
 // {+g, -g, knots of indicated airspeed} per type; never changed by the model.
 static constexpr fix plane_stress_load[MOVRA_NUM_TYPES][3] = {

@@ -181,3 +181,30 @@ int MOVRA_kill(int b) {
   empty_slot(MOVRA_BODIES - 1);
   return 0;
 }
+
+void MOVRA_quaternion_matrix(Fixpoint e0, Fixpoint e1, Fixpoint e2, Fixpoint e3, Fixpoint m[3][3]) {
+  const Fixpoint a = e0 * e0, b = e1 * e1, c = e2 * e2, d = e3 * e3;
+  m[0][0] = a + b - c - d;
+  m[0][1] = two * (e1 * e2 - e0 * e3);
+  m[0][2] = two * (e1 * e3 + e0 * e2);
+  m[1][0] = two * (e1 * e2 + e0 * e3);
+  m[1][1] = a - b + c - d;
+  m[1][2] = two * (e2 * e3 - e0 * e1);
+  m[2][0] = two * (e1 * e3 - e0 * e2);
+  m[2][1] = two * (e2 * e3 + e0 * e1);
+  m[2][2] = a - b - c + d;
+}
+
+void MOVRA_matrix_apply(const Fixpoint m[3][3], Fixpoint& x, Fixpoint& y, Fixpoint& z) {
+  const Fixpoint u = x, v = y, w = z;
+  x = m[0][0] * u + m[0][1] * v + m[0][2] * w;
+  y = m[1][0] * u + m[1][1] * v + m[1][2] * w;
+  z = m[2][0] * u + m[2][1] * v + m[2][2] * w;
+}
+
+void MOVRA_matrix_apply_transposed(const Fixpoint m[3][3], Fixpoint& x, Fixpoint& y, Fixpoint& z) {
+  const Fixpoint u = x, v = y, w = z;
+  x = m[0][0] * u + m[1][0] * v + m[2][0] * w;
+  y = m[0][1] * u + m[1][1] * v + m[2][1] * w;
+  z = m[0][2] * u + m[1][2] * v + m[2][2] * w;
+}

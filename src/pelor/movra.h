@@ -55,3 +55,12 @@ inline bool MOVRA_live(Fixpoint v) { return v.val > MOVRA_EMPTY; }
 void MOVRA_body_rates(const Fixpoint (*coord)[3], Fixpoint& beta, Fixpoint& alpha, Fixpoint& gamma);
 // Rebuilds the quaternion rates from body rates: q' = q (0, beta, alpha, gamma) / 2.
 void MOVRA_set_quaternion_rates(Fixpoint (*coord)[3], Fixpoint beta, Fixpoint alpha, Fixpoint gamma);
+
+// The rotation matrix (body to world) of the quaternion e0..e3, row by row:
+// diagonal e0²+e1²−e2²−e3² and its kin; off the diagonal 2 × (the sum of
+// two products), the sum formed first.
+void MOVRA_quaternion_matrix(Fixpoint e0, Fixpoint e1, Fixpoint e2, Fixpoint e3, Fixpoint m[3][3]);
+// (x, y, z) = m (x, y, z) in place, the inputs read before any output.
+void MOVRA_matrix_apply(const Fixpoint m[3][3], Fixpoint& x, Fixpoint& y, Fixpoint& z);
+// The same with the transpose of m (world to body).
+void MOVRA_matrix_apply_transposed(const Fixpoint m[3][3], Fixpoint& x, Fixpoint& y, Fixpoint& z);
