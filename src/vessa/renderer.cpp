@@ -1,0 +1,331 @@
+#include "renderer.h"
+
+#include <cstring>
+
+#include "2d.h"
+#include "image.h"
+#include "scale.h"
+
+namespace {
+
+uint32_t status_word(const CameraVertex::Status& s) {
+  uint32_t w;
+  std::memcpy(&w, &s, sizeof w);
+  return w;
+}
+
+CameraVertex::Status status_of(uint32_t w) {
+  CameraVertex::Status s;
+  std::memcpy(&s, &w, sizeof s);
+  return s;
+}
+
+void status_over(RendererVertex* const* v, int n, CameraVertex::Status& any, CameraVertex::Status& all) {
+  uint32_t a = status_word(v[0]->status), b = a;
+  for (int i = 1; i < n; ++i) {
+    const uint32_t w = status_word(v[i]->status);
+    a |= w;
+    b &= w;
+  }
+  any = status_of(a);
+  all = status_of(b);
+}
+
+// The routing shared by polygons and triangles.
+void render_through_table(Texture* texture, uint8_t* clut, uint8_t colour, uint8_t perspective, int n,
+                          RendererVertex* const* v, int unclipped);
+
+}  // namespace
+
+void RendererPolygon::compute_status(CameraVertex::Status& any, CameraVertex::Status& all) const {
+  status_over(vertices, count, any, all);
+}
+
+void RendererPolygon::remove_vertex(int i) {
+  for (int k = i; k + 1 < count; ++k) vertices[k] = vertices[k + 1];
+  --count;
+}
+
+void RendererPolygon::replace_vertex(int i, RendererVertex* a, RendererVertex* b) {
+  for (int k = count; k > i + 1; --k) vertices[k] = vertices[k - 1];
+  vertices[i] = a;
+  vertices[i + 1] = b;
+  ++count;
+}
+
+void RendererPolygon::render(int unclipped) const {
+  render_through_table(texture, clut, colour, perspective, count, vertices, unclipped);
+}
+
+void RendererTriangle::render(int unclipped) const {
+  render_through_table(texture, clut, colour, perspective, 3, vertices, unclipped);
+}
+
+RendererVertex* VertexPool::take() {
+  ++next;
+  if (++count == SIZE) {
+    count = 0;
+    next = vertex;
+  }
+  return next;
+}
+
+VertexPool& VertexPool::pool() {
+  static VertexPool p{};
+  static const bool pointed = (p.next = p.vertex, true);
+  (void)pointed;
+  return p;
+}
+
+// ---------------------------------------------------------------------------
+// Polygons
+
+void Renderer::pipeline(const RendererPolygon& poly) const {
+  for (int i = 0; i < poly.count; ++i) camera.top->transform_point_in_place(poly.vertices[i]->point);
+  pipeline_transformed(poly);
+}
+
+void Renderer::pipeline_transformed(const RendererPolygon& poly) const {
+  for (int i = 0; i < poly.count; ++i) camera.project_if_in_front(*poly.vertices[i]);
+  pipeline_projected(poly);
+}
+
+void Renderer::pipeline_projected(const RendererPolygon& poly) const {
+  CameraVertex::Status any, all;
+  poly.compute_status(any, all);
+  if (!any.in_front) return;
+  if (all.in_front) {
+    // Positions of points behind the hither plane mean nothing, so the
+    // off-edge rejection waits for every vertex to be in front.
+    if (all.off_bottom || (all.off & 7)) return;
+    if (all.on_screen) {
+      poly.render(1);
+      return;
+    }
+  }
+  RendererPolygon copy;
+  copy.texture = poly.texture;
+  copy.clut = poly.clut;
+  copy.colour = poly.colour;
+  copy.perspective = poly.perspective;
+  copy.count = poly.count;
+  for (int i = 0; i < poly.count; ++i) copy.vertices[i] = poly.vertices[i];
+  clip_and_render(copy, Camera::PLANE_HITHER, 1);
+}
+
+void Renderer::clip_and_render(RendererPolygon& poly, int plane, int more) const {
+  VertexPool& pool = VertexPool::pool();
+  const Fixpoint zero = Fixpoint::from_raw(0);
+  auto dist = [&](const RendererVertex* v) { return camera.plane_distance(v->point, plane); };
+
+  bool first_made = false;  // entry 0 was made in this pass (distance 0)
+  Fixpoint dprev = dist(poly.vertices[poly.count - 1]);
+  Fixpoint dcur = dist(poly.vertices[0]);
+  for (int i = 0; i < poly.count;) {
+    const int n = i + 1 < poly.count ? i + 1 : 0;
+    const Fixpoint dnext = (n == 0 && first_made) ? zero : dist(poly.vertices[n]);
+    if (dcur.raw() >= 0) {
+      dprev = dcur;
+      dcur = dnext;
+      ++i;
+      continue;
+    }
+    RendererVertex* v = poly.vertices[i];
+    const bool prev_in = dprev.raw() > 0, next_in = dnext.raw() > 0;
+    if (prev_in && next_in) {
+      RendererVertex* a = pool.take();
+      clip(plane, *v, dcur, *poly.vertices[i == 0 ? poly.count - 1 : i - 1], dprev, *a);
+      RendererVertex* b = pool.take();
+      clip(plane, *v, dcur, *poly.vertices[n], dnext, *b);
+      poly.replace_vertex(i, a, b);
+      if (i == 0) first_made = true;
+      i += 2;
+    } else if (prev_in) {
+      RendererVertex* a = pool.take();
+      clip(plane, *v, dcur, *poly.vertices[i == 0 ? poly.count - 1 : i - 1], dprev, *a);
+      poly.vertices[i] = a;
+      if (i == 0) first_made = true;
+      ++i;
+    } else if (next_in) {
+      RendererVertex* b = pool.take();
+      clip(plane, *v, dcur, *poly.vertices[n], dnext, *b);
+      poly.vertices[i] = b;
+      if (i == 0) first_made = true;
+      ++i;
+    } else {
+      poly.remove_vertex(i);
+      if (poly.count < 3) return;
+      dcur = dnext;  // the former next is now entry i; its previous is unchanged
+      continue;
+    }
+    dprev = zero;
+    dcur = dnext;
+  }
+  next_clip_and_render(poly, plane - 1, more);
+}
+
+void Renderer::next_clip_and_render(RendererPolygon& poly, int plane, int more) const {
+  if (more && plane >= 0) {
+    clip_and_render(poly, plane, 1);
+    return;
+  }
+  CameraVertex::Status any, all;
+  poly.compute_status(any, all);
+  if (!all.on_screen) {
+    // What rounding in the side-plane clipping left outside goes onto the
+    // rectangle's edges (columns left..right cover x from left to right + 1).
+    const Camera::ClipRect& r = camera.clip_rect;
+    for (int i = 0; i < poly.count; ++i) {
+      RendererVertex& v = *poly.vertices[i];
+      if (v.status.on_screen) continue;
+      if (v.status.off & CameraVertex::OFF_LEFT) v.x = Fixpoint::from_int(r.left);
+      if (v.status.off & CameraVertex::OFF_RIGHT) v.x = Fixpoint::from_int(r.right + 1);
+      if (v.status.off & CameraVertex::OFF_TOP) v.y = Fixpoint::from_int(r.top);
+      if (v.status.off_bottom) v.y = Fixpoint::from_int(r.bottom + 1);
+    }
+  }
+  if (all.in_front) poly.render(1);
+}
+
+void Renderer::clip(int plane, const RendererVertex& a, Fixpoint da, const RendererVertex& b, Fixpoint db,
+                    RendererVertex& out) const {
+  const bool a_first = a.x.raw() <= b.x.raw();
+  const RendererVertex& s = a_first ? a : b;
+  const RendererVertex& e = a_first ? b : a;
+  const Fixpoint ds = a_first ? da : db, de = a_first ? db : da;
+  const Fixpoint t = -ds / (de - ds);
+  out.point = QVec3(s.point.x + t * (e.point.x - s.point.x), s.point.y + t * (e.point.y - s.point.y),
+                    s.point.z + t * (e.point.z - s.point.z));
+  out.u = s.u + t * (e.u - s.u);
+  out.v = s.v + t * (e.v - s.v);
+  if (plane != Camera::PLANE_HITHER) {
+    camera.project_on_plane_if_in_front(out, plane);
+    return;
+  }
+  // Made on the hither plane: the truncated t may leave it a raw unit short
+  // of the strict in-front test (always so when the start is the end behind
+  // the plane), which would drop the whole polygon. Its depth is still
+  // positive and close to hither, so it is projected.
+  out.status.in_front = static_cast<uint8_t>(camera.test_positive(out.point));
+  if (out.status.in_front)
+    camera.project_on_plane(out, plane);
+  else
+    out.status.on_screen = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Triangles
+
+void Renderer::pipeline(const RendererTriangle& tri) const {
+  for (RendererVertex* v : tri.vertices) camera.top->transform_point_in_place(v->point);
+  pipeline_transformed(tri);
+}
+
+void Renderer::pipeline_transformed(const RendererTriangle& tri) const {
+  for (RendererVertex* v : tri.vertices) camera.project_if_in_front(*v);
+  pipeline_projected(tri);
+}
+
+void Renderer::pipeline_projected(const RendererTriangle& tri) const {
+  CameraVertex::Status any, all;
+  status_over(tri.vertices, 3, any, all);
+  if (all.in_front && all.on_screen)
+    tri.render(1);
+  else if (any.in_front)
+    clip_and_render(tri, Camera::PLANE_HITHER, 1);
+}
+
+void Renderer::clip_and_render(const RendererTriangle& tri, int plane, int more) const {
+  RendererVertex* a = tri.vertices[0];
+  RendererVertex* b = tri.vertices[1];
+  RendererVertex* c = tri.vertices[2];
+  const Fixpoint da = camera.plane_distance(a->point, plane);
+  const Fixpoint db = camera.plane_distance(b->point, plane);
+  const Fixpoint dc = camera.plane_distance(c->point, plane);
+  const int mask = (da.raw() > 0) + 2 * (db.raw() > 0) + 4 * (dc.raw() > 0);
+  if (mask == 0) return;
+  if (mask == 7) {
+    next_clip_and_render(tri, plane - 1, more);
+    return;
+  }
+  RendererVertex x, y;
+  RendererTriangle t = tri;
+  auto go_on = [&](RendererVertex* p, RendererVertex* q, RendererVertex* r) {
+    t.vertices[0] = p;
+    t.vertices[1] = q;
+    t.vertices[2] = r;
+    next_clip_and_render(t, plane - 1, more);
+  };
+  switch (mask) {
+    case 1:  // only a inside
+      clip(plane, *b, db, *a, da, x);
+      clip(plane, *c, dc, *a, da, y);
+      go_on(a, &x, &y);
+      break;
+    case 2:
+      clip(plane, *a, da, *b, db, x);
+      clip(plane, *c, dc, *b, db, y);
+      go_on(&x, b, &y);
+      break;
+    case 4:
+      clip(plane, *a, da, *c, dc, x);
+      clip(plane, *b, db, *c, dc, y);
+      go_on(&x, &y, c);
+      break;
+    case 6:  // a outside
+      clip(plane, *a, da, *b, db, x);
+      clip(plane, *a, da, *c, dc, y);
+      go_on(&x, b, c);
+      go_on(&x, c, &y);
+      break;
+    case 5:
+      clip(plane, *b, db, *a, da, x);
+      clip(plane, *b, db, *c, dc, y);
+      go_on(a, &y, c);
+      go_on(&x, &y, a);
+      break;
+    default:  // 3: c outside
+      clip(plane, *c, dc, *a, da, x);
+      clip(plane, *c, dc, *b, db, y);
+      go_on(a, b, &x);
+      go_on(b, &y, &x);
+      break;
+  }
+}
+
+void Renderer::next_clip_and_render(const RendererTriangle& tri, int plane, int more) const {
+  // Triangles are not snapped: the clipping entries draw them.
+  if (more && plane >= 0)
+    clip_and_render(tri, plane, 1);
+  else
+    tri.render(0);
+}
+
+// ---------------------------------------------------------------------------
+// Routing to the 2D library
+
+namespace {
+void render_through_table(Texture* texture, uint8_t* clut, uint8_t colour, uint8_t perspective, int n,
+                          RendererVertex* const* v, int unclipped) {
+  grs_poly_vertex* vpl[RendererPolygon::MAX_VERTICES];
+  for (int i = 0; i < n; ++i) vpl[i] = v[i]->poly_vertex();
+  grs_canvas_table& table = *grd_driver_canvas_table;
+  if (!texture) {
+    const int c = clut ? clut[colour] : colour;
+    (unclipped ? table.upoly : table.poly)(c, n, vpl);
+    return;
+  }
+  grs_bitmap* bm = &texture->bitmap;
+  const int slot = 2 * bm->type + (unclipped ? 0 : 1);
+  if (!perspective) {
+    if (clut)
+      table.clut_lin_map[slot](bm, n, vpl, clut);
+    else
+      gri_blend_map(bm, n, vpl, table.lin_map[slot]);
+  } else if (clut) {
+    table.clut_per_map[slot](bm, n, vpl, clut);
+  } else {
+    table.per_map[slot](bm, n, vpl);
+  }
+}
+}  // namespace

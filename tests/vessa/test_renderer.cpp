@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "2d.h"
+#include "axiscamera.h"
+#include "image.h"
+#include "renderer.h"
+
+namespace {
+
+constexpr Fixpoint R(fix raw) { return Fixpoint::from_raw(raw); }
+constexpr fix Fr(double v) { return static_cast<fix>(v * 65536.0); }
+constexpr Fixpoint F(double v) { return R(Fr(v)); }
+QVec3 V(double x, double y, double z) { return QVec3(F(x), F(y), F(z)); }
+
+// What the renderer handed to the canvas table.
+struct Call {
+  const char* entry;
+  int colour;
+  const grs_bitmap* bm;
+  const uint8_t* clut;
+  std::vector<grs_poly_vertex> v;
+};
+std::vector<Call> calls;
+
+void record(const char* entry, int colour, const grs_bitmap* bm, const uint8_t* clut, int n, grs_poly_vertex** vpl) {
+  Call c{entry, colour, bm, clut, {}};
+  for (int i = 0; i < n; ++i) c.v.push_back(*vpl[i]);
+  calls.push_back(c);
+}
+int spy_upoly(int c, int n, grs_poly_vertex** v) { return record("upoly", c, nullptr, nullptr, n, v), 0; }
+int spy_poly(int c, int n, grs_poly_vertex** v) { return record("poly", c, nullptr, nullptr, n, v), 0; }
+template <int Clipped>
+int spy_lin(grs_bitmap* bm, int n, grs_poly_vertex** v) {
+  return record(Clipped ? "lin_map" : "lin_umap", 0, bm, nullptr, n, v), 0;
+}
+template <int Clipped>
+int spy_per(grs_bitmap* bm, int n, grs_poly_vertex** v) {
+  return record(Clipped ? "per_map" : "per_umap", 0, bm, nullptr, n, v), 0;
+}
+template <int Clipped>
+int spy_clut_lin(grs_bitmap* bm, int n, grs_poly_vertex** v, uint8_t* clut) {
+  return record(Clipped ? "clut_lin_map" : "clut_lin_umap", 0, bm, clut, n, v), 0;
+}
+template <int Clipped>
+int spy_clut_per(grs_bitmap* bm, int n, grs_poly_vertex** v, uint8_t* clut) {
+  return record(Clipped ? "clut_per_map" : "clut_per_umap", 0, bm, clut, n, v), 0;
+}
+
+class RendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = grd_driver_canvas_table;
+    table_ = flat8_canvas_table;
+    table_.upoly = spy_upoly;
+    table_.poly = spy_poly;
+    const int f8 = 2 * BMT_FLAT8;
+    table_.lin_map[f8] = spy_lin<0>;
+    table_.lin_map[f8 + 1] = spy_lin<1>;
+    table_.per_map[f8] = spy_per<0>;
+    table_.per_map[f8 + 1] = spy_per<1>;
+    table_.clut_lin_map[f8] = spy_clut_lin<0>;
+    table_.clut_lin_map[f8 + 1] = spy_clut_lin<1>;
+    table_.clut_per_map[f8] = spy_clut_per<0>;
+    table_.clut_per_map[f8 + 1] = spy_clut_per<1>;
+    grd_driver_canvas_table = &table_;
+    calls.clear();
+  }
+  void TearDown() override { grd_driver_canvas_table = saved_; }
+
+  // A vertex at a camera-space point, tested and projected.
+  RendererVertex* vertex(const QVec3& p, double u = 0, double v = 0) {
+    verts_.emplace_back(new RendererVertex{});
+    RendererVertex* cv = verts_.back().get();
+    cv->point = p;
+    cv->u = F(u);
+    cv->v = F(v);
+    cam_.project_if_in_front(*cv);
+    return cv;
+  }
+  RendererPolygon polygon(std::initializer_list<RendererVertex*> vs, uint8_t colour = 9) {
+    RendererPolygon p{};
+    p.colour = colour;
+    for (RendererVertex* v : vs) p.vertices[p.count++] = v;
+    return p;
+  }
+  static int pool_count() { return VertexPool::pool().count; }
+
+  MinusXAxisCamera cam_{ImageCoOrd(640, 480), F(1.5), F(1), IdentityTransform()};
+  Renderer renderer_{cam_};
+  std::vector<std::unique_ptr<RendererVertex>> verts_;
+  grs_canvas_table table_{};
+  grs_canvas_table* saved_ = nullptr;
+};
+
+bool same_vertex(const grs_poly_vertex& a, const grs_poly_vertex& b) {
+  return a.x == b.x && a.y == b.y && a.u == b.u && a.v == b.v && a.w == b.w;
+}
+
+TEST_F(RendererTest, WhollyVisibleGoesStraightToTheUnclippedEntry) {
+  RendererVertex* a = vertex(V(-10, -2, 2), 0, 0);
+  RendererVertex* b = vertex(V(-10, 2, 2), 64, 0);
+  RendererVertex* c = vertex(V(-10, 2, -2), 64, 64);
+  RendererVertex* d = vertex(V(-10, -2, -2), 0, 64);
+  const RendererPolygon p = polygon({a, b, c, d});
+  RendererPolygon before = p;
+  const RendererVertex saved = *a;
+  const int pool = pool_count();
+  renderer_.pipeline_projected(p);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_STREQ(calls[0].entry, "upoly");
+  EXPECT_EQ(calls[0].colour, 9);
+  ASSERT_EQ(calls[0].v.size(), 4u);
+  EXPECT_TRUE(same_vertex(calls[0].v[0], *a->poly_vertex()));
+  EXPECT_EQ(0, std::memcmp(&before, &p, sizeof p));
+  EXPECT_EQ(0, std::memcmp(&saved, a, sizeof saved));
+  EXPECT_EQ(pool_count(), pool);
+}
+
+TEST_F(RendererTest, RejectsWithoutTakingFromThePool) {
+  const int pool = pool_count();
+  // All in front and all off the left edge.
+  renderer_.pipeline_projected(
+      polygon({vertex(V(-10, -20, 2)), vertex(V(-10, -15, 2)), vertex(V(-10, -15, -2)), vertex(V(-10, -20, -2))}));
+  // All behind the hither plane.
+  renderer_.pipeline_projected(
+      polygon({vertex(V(-0.5, -2, 2)), vertex(V(3, 2, 2)), vertex(V(3, 2, -2)), vertex(V(-1, -2, -2))}));
+  // All below the bottom.
+  renderer_.pipeline_projected(polygon({vertex(V(-10, -2, -20)), vertex(V(-10, 2, -20)), vertex(V(-10, 2, -30))}));
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(pool_count(), pool);
+}
+
+TEST_F(RendererTest, HitherClipMakesAQuadWithInterpolatedUV) {
+  // c is behind the eye; the edges to it cross the hither plane (x = -1).
+  RendererVertex* a = vertex(V(-5, -0.6, -0.5), 0, 0);
+  RendererVertex* b = vertex(V(-5, 0.6, -0.5), 64, 0);
+  RendererVertex* c = vertex(V(3, 0, -0.5), 32, 64);
+  ASSERT_EQ(c->status.in_front, 0);
+  renderer_.pipeline_projected(polygon({a, b, c}));
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_STREQ(calls[0].entry, "upoly");
+  ASSERT_EQ(calls[0].v.size(), 4u);
+  EXPECT_TRUE(same_vertex(calls[0].v[0], *a->poly_vertex()));
+  EXPECT_TRUE(same_vertex(calls[0].v[1], *b->poly_vertex()));
+  // The crossings are halfway (t = 4/8), exactly on the hither plane, which
+  // the strict in-front test alone would call behind: they are drawn.
+  for (int k : {2, 3}) {
+    const grs_poly_vertex& n = calls[0].v[k];
+    const RendererVertex* end = k == 2 ? b : a;
+    const double t = 0.5;
+    EXPECT_NEAR(n.u, end->u.raw() + t * (Fr(32) - end->u.raw()), 4) << k;
+    EXPECT_NEAR(n.v, end->v.raw() + t * Fr(64), 4) << k;
+    EXPECT_NEAR(n.w, Fr(360), 400) << k;  // depth 1
+  }
+}
+
+TEST_F(RendererTest, TriangleBecomesTwoTrianglesThroughTheClippingEntry) {
+  RendererVertex* a = vertex(V(-5, -0.6, -0.5), 0, 0);
+  RendererVertex* b = vertex(V(-5, 0.6, -0.5), 64, 0);
+  RendererVertex* c = vertex(V(3, 0, -0.5), 32, 64);
+  const int pool = pool_count();
+  RendererTriangle t{};
+  t.colour = 5;
+  t.vertices[0] = a;
+  t.vertices[1] = b;
+  t.vertices[2] = c;
+  renderer_.pipeline_projected(t);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_STREQ(calls[0].entry, "poly");  // triangles are not snapped
+  EXPECT_STREQ(calls[1].entry, "poly");
+  EXPECT_EQ(pool_count(), pool);  // the triangle clipper keeps its vertices itself
+  // Mask 3 (c outside): (a, b, X) then (b, Y, X), X on c-a and Y on c-b.
+  const grs_poly_vertex& X = calls[0].v[2];
+  const grs_poly_vertex& Y = calls[1].v[1];
+  EXPECT_TRUE(same_vertex(calls[0].v[0], *a->poly_vertex()));
+  EXPECT_TRUE(same_vertex(calls[1].v[0], *b->poly_vertex()));
+  EXPECT_TRUE(same_vertex(calls[1].v[2], X));
+  EXPECT_NEAR(X.u, Fr(16), 4);
+  EXPECT_NEAR(Y.u, Fr(48), 4);
+  EXPECT_NEAR(X.v, Fr(32), 4);
+  EXPECT_NEAR(Y.v, Fr(32), 4);
+}
+
+// Two quads side by side sharing the edge s0-s1, which crosses the right
+// plane: the vertex made on it is the same to the bit whichever quad is
+// clipped first and whichever way round the edge is listed.
+TEST_F(RendererTest, SharedEdgeIsBitIdentical) {
+  RendererVertex* s0 = vertex(V(-10, 5, 3), 10, 20);
+  RendererVertex* s1 = vertex(V(-14, 20, 3), 30, 40);
+  RendererVertex* l0 = vertex(V(-10, 5, -3), 10, 60);
+  RendererVertex* l1 = vertex(V(-14, 20, -3), 30, 80);
+  RendererVertex* r0 = vertex(V(-10, 5, 9), 10, 0);
+  RendererVertex* r1 = vertex(V(-14, 20, 9), 30, 0);
+  auto crossing = [&](const Call& c) {
+    // The new vertex on the shared edge: the one at the right edge with
+    // y between the two ends' rows and v between theirs.
+    for (const grs_poly_vertex& v : c.v)
+      if (v.x == Fr(640) && v.v > Fr(20) && v.v < Fr(40)) return v;
+    ADD_FAILURE() << "no crossing";
+    return grs_poly_vertex{};
+  };
+  renderer_.pipeline_projected(polygon({s0, s1, l1, l0}));
+  renderer_.pipeline_projected(polygon({r0, r1, s1, s0}));
+  renderer_.pipeline_projected(polygon({s1, s0, r0, r1}));  // the other quad first, edge the other way
+  renderer_.pipeline_projected(polygon({l0, s0, s1, l1}));
+  ASSERT_EQ(calls.size(), 4u);
+  const grs_poly_vertex first = crossing(calls[0]);
+  for (int k = 1; k < 4; ++k) {
+    const grs_poly_vertex other = crossing(calls[k]);
+    EXPECT_EQ(0, std::memcmp(&first, &other, sizeof first)) << k;
+  }
+}
+
+TEST_F(RendererTest, OnThePlaneStaysAndBetweenTwoOnThePlaneIsRemoved) {
+  // Plane 2 (right) of the main camera at depth 8 is y = 8 / 1.125 = 7.111...
+  // Use depth 9 where it is y = 8: b and d on it, c beyond it.
+  RendererVertex* a = vertex(V(-9, 0, 1));
+  RendererVertex* b = vertex(V(-9, 8, 1));
+  RendererVertex* c = vertex(V(-9, 12, 0));
+  RendererVertex* d = vertex(V(-9, 8, -1));
+  ASSERT_EQ(cam_.plane_distance(b->point, 2).raw(), 0);
+  const int pool = pool_count();
+  renderer_.pipeline_projected(polygon({a, b, c, d}));
+  ASSERT_EQ(calls.size(), 1u);
+  ASSERT_EQ(calls[0].v.size(), 3u);
+  EXPECT_EQ(pool_count(), pool);
+  EXPECT_EQ(calls[0].v[1].x, Fr(640));  // b, x = 640.0 is off right: moved to right + 1
+  EXPECT_EQ(calls[0].v[2].y, d->y.raw());
+}
+
+TEST_F(RendererTest, SnapsOntoTheRectangleEdges) {
+  // Half a pixel beyond the right column: moved to x = right + 1.
+  RendererVertex* a = vertex(V(-10, 0, 0));
+  RendererVertex* b = vertex(V(-360, 319.5, 0));
+  RendererVertex* c = vertex(V(-360, 100, 240.25));  // a quarter pixel above the top row
+  ASSERT_EQ(b->x.raw(), Fr(639.5));
+  ASSERT_LT(c->y.raw(), 0);
+  ASSERT_GE(cam_.plane_distance(b->point, 2).raw(), 0);
+  renderer_.pipeline_projected(polygon({a, b, c}));
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_STREQ(calls[0].entry, "upoly");
+  EXPECT_EQ(calls[0].v[1].x, Fr(640));
+  EXPECT_EQ(calls[0].v[2].y, 0);
+}
+
+TEST_F(RendererTest, DroppedBelowThreeVerticesStopsClipping) {
+  // a on the hither plane stays; b, behind, has no neighbour strictly in
+  // front and goes, which leaves two vertices: dropped, nothing taken.
+  RendererVertex* a = vertex(V(-1, 0, 0));  // exactly on the hither plane
+  RendererVertex* b = vertex(V(2, 1, 0));
+  RendererVertex* c = vertex(V(2, -1, 0));
+  const int pool = pool_count();
+  renderer_.pipeline_projected(polygon({a, b, c}));
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(pool_count(), pool);
+}
+
+TEST_F(RendererTest, RoutingTable) {
+  std::vector<unsigned char>* pixels = new std::vector<unsigned char>(64 * 64, 3);
+  Texture tex(new ByteImage(64, 64, pixels->data()), 0);
+  uint8_t clut[256];
+  for (int i = 0; i < 256; ++i) clut[i] = static_cast<uint8_t>(255 - i);
+  struct Case {
+    bool textured, perspective, with_clut, on_screen;
+    const char* entry;
+    int colour;
+  };
+  const Case cases[] = {
+      {false, false, false, true, "upoly", 9},        {false, true, false, false, "poly", 9},
+      {false, false, true, true, "upoly", 255 - 9},   {false, true, true, false, "poly", 255 - 9},
+      {true, false, false, true, "lin_umap", 0},      {true, false, false, false, "lin_map", 0},
+      {true, false, true, true, "clut_lin_umap", 0},  {true, false, true, false, "clut_lin_map", 0},
+      {true, true, false, true, "per_umap", 0},       {true, true, false, false, "per_map", 0},
+      {true, true, true, true, "clut_per_umap", 0},   {true, true, true, false, "clut_per_map", 0},
+  };
+  for (const Case& c : cases) {
+    calls.clear();
+    RendererPolygon p = polygon({vertex(V(-10, -2, 2), 0, 0), vertex(V(-10, 2, 2), 63, 0),
+                                 vertex(V(-10, 2, -2), 63, 63), vertex(V(-10, -2, -2), 0, 63)});
+    p.texture = c.textured ? &tex : nullptr;
+    p.perspective = c.perspective;
+    p.clut = c.with_clut ? clut : nullptr;
+    p.render(c.on_screen);
+    // A triangle takes the same entries.
+    RendererTriangle t{p.texture, p.clut, p.colour, p.perspective, {p.vertices[0], p.vertices[1], p.vertices[2]}};
+    t.render(c.on_screen);
+    ASSERT_EQ(calls.size(), 2u) << c.entry;
+    EXPECT_STREQ(calls[1].entry, c.entry);
+    EXPECT_EQ(calls[1].v.size(), 3u);
+    EXPECT_EQ(calls[0].v.size(), 4u);
+    EXPECT_STREQ(calls[0].entry, c.entry);
+    EXPECT_EQ(calls[0].colour, c.colour) << c.entry;
+    EXPECT_EQ(calls[0].bm, c.textured ? &tex.bitmap : nullptr) << c.entry;
+    EXPECT_EQ(calls[0].clut, c.textured && c.with_clut ? clut : nullptr) << c.entry;
+  }
+  delete pixels;
+}
+
+TEST_F(RendererTest, PoolIsARingOf64) {
+  VertexPool& pool = VertexPool::pool();
+  RendererVertex* first = pool.take();
+  for (int i = 0; i < 63; ++i) {
+    RendererVertex* v = pool.take();
+    EXPECT_NE(v, first) << i;
+  }
+  EXPECT_EQ(pool.take(), first);  // the 65th
+}
+
+}  // namespace
