@@ -19,20 +19,31 @@ uint32_t index_of(const grs_per_loop &k, fix u, fix v) {
 
 constexpr bool is_lit(int F) { return F == LIT || F == DITHER; }
 
-// What pixel k writes at d: texel t, and for the lit members the light
-// row's offset in the table.
+// What a pixel writes at d: texel t, and for the lit members the light
+// row's offset in the table.  The constants are copied out of the record:
+// a byte store could be to anywhere, so they would be read again.
+struct pen {
+  const uint8_t *table;  // clut, or the light table
+  uint8_t fill;
+  bool solid;
+  explicit pen(const grs_per_loop &k) : table(k.clut), fill(k.fill_colour), solid(k.solid) {}
+};
+
 template <int F>
-inline void put(const grs_per_loop &k, uint8_t *d, uint8_t t, uint32_t row_at) {
+inline void put(const pen &k, uint8_t *d, uint8_t t, uint32_t row_at) {
   if constexpr (F == OPAQUE) {
     *d = t;
   } else if constexpr (F == TRANS) {
-    if (t) *d = k.solid ? k.fill_colour : t;
+    // Written back as it was under texel 0: no branch to mispredict.
+    const uint8_t c = k.solid ? k.fill : t;
+    *d = t ? c : *d;
   } else if constexpr (F == CLUT) {
-    *d = k.clut[t];
+    *d = k.table[t];
   } else if constexpr (F == TRANS_CLUT) {
-    if (t) *d = k.clut[t];
+    const uint8_t c = k.table[t];
+    *d = t ? c : *d;
   } else {
-    *d = k.clut[row_at + t];
+    *d = k.table[row_at + t];
   }
 }
 
@@ -72,7 +83,7 @@ void per_steps(grs_per_setup *ps) {
     const uint32_t su = static_cast<uint32_t>(fu) + dfu[kind];
     fu = static_cast<uint16_t>(su);
     I += dI[kind] + (su >> 16) + ((sv >> 16) ? k.w : 0);
-    put<F>(k, p + o, t, gri_ltab_row(static_cast<int32_t>(L)) * 256);
+    put<F>(pen(k), p + o, t, gri_ltab_row(static_cast<int32_t>(L)) * 256);
     if constexpr (lit) {
       const uint32_t sl = static_cast<uint32_t>(lf) + dlf;
       lf = static_cast<uint16_t>(sl);
@@ -122,63 +133,79 @@ void per_run(grs_per_setup *ps, int32_t n) {
   // Phase flips: steps of kind a flip it (fa), or steps of kind b (fb).
   const int32_t fa = F == DITHER && k.flip_a, fb = F == DITHER && k.flip_b;
 
-  // Lanes 0..3 and 4..7 of the first block.
-  grv_i4 Fr[2], U[2], V[2], O[2], B[2], K[2];
-  grv_u4 LV[2];
-  for (int g = 0; g < 2; g++)
-    for (int j = 0; j < 4; j++) {
-      const int32_t x = 4 * g + j;
-      const uint32_t a = a0 + static_cast<uint32_t>(x) * sf;
-      const int32_t b = static_cast<int32_t>(a >> 16);
-      Fr[g][j] = static_cast<int32_t>(a & 0xFFFF);
-      B[g][j] = b;
-      K[g][j] = x;
-      U[g][j] = w32(fu0 + int64_t{x} * du_a + int64_t{b} * ddu);
-      V[g][j] = w32(fv0 + int64_t{x} * dv_a + int64_t{b} * ddv);
-      O[g][j] = w32(ps->count + int64_t{x} * k.step_a + int64_t{b} * dst);
-      LV[g][j] = level + static_cast<uint32_t>(x) * dlevel;
-    }
-  // Per block of eight: the slope sum gains 8 sf, q whole steps of kind b
-  // and, where the fraction carries, one more.
-  const uint32_t s8 = 8 * sf;
-  const int32_t q = static_cast<int32_t>(s8 >> 16), r = static_cast<int32_t>(s8 & 0xFFFF);
-  const int32_t cu = w32(8 * int64_t{du_a} + int64_t{q} * ddu);
-  const int32_t cv = w32(8 * int64_t{dv_a} + int64_t{q} * ddv);
-  const int32_t co = w32(8 * int64_t{k.step_a} + int64_t{q} * dst);
-  const uint32_t cl = 8 * dlevel;
-
   uint8_t *const p = ps->p;
   const uint8_t *const tex = k.base;
-  for (int32_t at = 0; at < n; at += GRD_WALK_LANES) {
-    for (int g = 0; g < 2; g++) {
-      const grv_u4 idx = gri_walk_index(base, U[g], V[g], k.wlog, k.index_mask);
+  const uint32_t wlog = k.wlog, mask = k.index_mask;
+  const pen pn(k);
+  const int32_t o0 = ps->count, sa = k.step_a;
+  if (sf == 0) {
+    // Every step of kind a: u, v, the offset and the level step alike.
+    uint32_t lv = level, phase = 0;
+    const uint32_t flip = fa ? 64 : 0;
+    gri_walk_linear(tex, base, wlog, mask, ps->u, ps->v, du_a, dv_a, n,
+                    [&](ptrdiff_t j, uint8_t t) {
+                      uint32_t row = 0;
+                      if constexpr (lit) {
+                        row = (((lv >> 16) + phase) & (GRD_LTAB_ROWS - 1)) << 8;
+                        lv += dlevel;
+                        phase ^= flip;
+                      }
+                      put<F>(pn, p + o0 + j * sa, t, row);
+                    });
+  } else {
+    // Four lanes: pixels j .. j + 3.  Few enough vectors to stay in
+    // registers.
+    struct lanes {
+      grv_i4 Fr, U, V, O, B, K;
+      grv_u4 LV;
+    } l;
+    for (int32_t x = 0; x < 4; x++) {
+      const uint32_t a = a0 + static_cast<uint32_t>(x) * sf;
+      const int32_t b = static_cast<int32_t>(a >> 16);
+      l.Fr[x] = static_cast<int32_t>(a & 0xFFFF);
+      l.B[x] = b;
+      l.K[x] = x;
+      l.U[x] = w32(fu0 + int64_t{x} * du_a + int64_t{b} * ddu);
+      l.V[x] = w32(fv0 + int64_t{x} * dv_a + int64_t{b} * ddv);
+      l.O[x] = w32(o0 + int64_t{x} * sa + int64_t{b} * dst);
+      l.LV[x] = level + static_cast<uint32_t>(x) * dlevel;
+    }
+    // Per four pixels: the slope sum gains 4 sf, q whole steps of kind b
+    // and, where the fraction carries, one more.
+    const uint32_t s4 = 4 * sf;
+    const int32_t q = static_cast<int32_t>(s4 >> 16), r = static_cast<int32_t>(s4 & 0xFFFF);
+    const int32_t cu = w32(4 * int64_t{du_a} + int64_t{q} * ddu);
+    const int32_t cv = w32(4 * int64_t{dv_a} + int64_t{q} * ddv);
+    const int32_t co = w32(4 * int64_t{sa} + int64_t{q} * dst);
+    const uint32_t cl = 4 * dlevel;
+    for (int32_t at = 0; at < n; at += 4) {
+      const grv_u4 idx = gri_walk_index(base, l.U, l.V, wlog, mask);
       grv_u4 row = {0, 0, 0, 0};
       if constexpr (lit) {
-        grv_i4 whole = (grv_i4)(LV[g] >> 16);
-        if constexpr (F == DITHER) whole += (((K[g] - B[g]) & fa) + (B[g] & fb)) << 6;
+        grv_i4 whole = (grv_i4)(l.LV >> 16);
+        if constexpr (F == DITHER) whole += (((l.K - l.B) & fa) + (l.B & fb)) << 6;
         row = ((grv_u4)whole & (GRD_LTAB_ROWS - 1)) << 8;
       }
-      const int32_t left = n - at - 4 * g;
+      const grv_i4 O = l.O;
+      const int32_t left = n - at;
       if (left >= 4) {
-        put<F>(k, p + O[g][0], tex[idx[0]], row[0]);
-        put<F>(k, p + O[g][1], tex[idx[1]], row[1]);
-        put<F>(k, p + O[g][2], tex[idx[2]], row[2]);
-        put<F>(k, p + O[g][3], tex[idx[3]], row[3]);
+        put<F>(pn, p + O[0], tex[idx[0]], row[0]);
+        put<F>(pn, p + O[1], tex[idx[1]], row[1]);
+        put<F>(pn, p + O[2], tex[idx[2]], row[2]);
+        put<F>(pn, p + O[3], tex[idx[3]], row[3]);
       } else {
-        for (int j = 0; j < left; j++) put<F>(k, p + O[g][j], tex[idx[j]], row[j]);
+        for (int j = 0; j < left; j++) put<F>(pn, p + O[j], tex[idx[j]], row[j]);
       }
-    }
-    for (int g = 0; g < 2; g++) {
-      Fr[g] += r;
-      const grv_i4 m = Fr[g] > 0xFFFF;  // -1 where the fraction carried
-      Fr[g] &= 0xFFFF;
-      U[g] += cu + (m & ddu);
-      V[g] += cv + (m & ddv);
-      O[g] += co + (m & dst);
-      if constexpr (lit) LV[g] += cl;
+      l.Fr += r;
+      const grv_i4 m = l.Fr > 0xFFFF;  // -1 where the fraction carried
+      l.Fr &= 0xFFFF;
+      l.U += cu + (m & ddu);
+      l.V += cv + (m & ddv);
+      l.O += co + (m & dst);
+      if constexpr (lit) l.LV += cl;
       if constexpr (F == DITHER) {
-        B[g] += q - m;
-        K[g] += GRD_WALK_LANES;
+        l.B += q - m;
+        l.K += 4;
       }
     }
   }
