@@ -10,12 +10,7 @@ namespace {
 constexpr Fixpoint R(fix raw) { return Fixpoint::from_raw(raw); }
 constexpr Fixpoint half = R(0x8000);
 
-void sincos_half(Fixpoint angle, Fixpoint& s, Fixpoint& c) {
-  fix sv, cv;
-  fix_sincos(fixang_from_radians(angle * half), &sv, &cv);
-  s = R(sv);
-  c = R(cv);
-}
+void sincos_half(Fixpoint angle, Fixpoint& s, Fixpoint& c) { MOVRA_sincos(angle * half, s, c); }
 
 }  // namespace
 

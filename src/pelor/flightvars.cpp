@@ -10,6 +10,9 @@
 #include "airplane.h"
 #include "flugbau.h"
 #include "forces.h"
+#include "gear.h"
+#include "pilot.h"
+#include "propeller.h"
 #include "movra.h"
 #include "physics.h"
 #include "readout.h"
@@ -54,7 +57,12 @@
   X(Fixpoint, throttle_setting, 0) X(Fixpoint, offsetx, 0) X(Fixpoint, offsety, 0) \
   X(Fixpoint, control_angle, 0)                                                   \
   X(Fixpoint, MOVRA_engine_idle, 0x50000)  /* 5.0 */                             \
-  X(Fixpoint, field_elevation, 0)
+  X(Fixpoint, field_elevation, 0)                                                 \
+  X(Fixpoint, F_X, 0) X(Fixpoint, F_Y, 0) X(Fixpoint, F_Z, 0) X(Fixpoint, T_A, 0)  \
+  X(Fixpoint, T_B, 0) X(Fixpoint, T_G, 0) X(Fixpoint, alpha_engine, 0)             \
+  X(Fixpoint, MOVRA_load_limit, 0xa0000)   /* 10 */                              \
+  X(Fixpoint, pilot_pitch_control, 0) X(Fixpoint, pilot_yaw_control, 0)           \
+  X(Fixpoint, hm_scale_fac, 0x83)
 
 #define FLIGHT_PLAIN(X)                                                                   \
   X(float, fuselage_length, 0) X(float, fuselage_height, 0) X(float, f_cm_offset, 0)      \
@@ -64,7 +72,9 @@
   X(float, bc_frac, 0)                                                                    \
   X(int, MOVRA_plane, 0) X(int, MOVRA_tow_release, 0)                                    \
   X(int, MOVRA_global_do_crash, 0) X(unsigned char, crd_incrash, 0)                     \
-  X(int, MOVRA_gyro_terms, 1) X(MOVRA_function, airplane_forces, Extra_300S_idof)
+  X(int, MOVRA_gyro_terms, 1) X(MOVRA_function, airplane_forces, Extra_300S_idof)     \
+  X(int, do_me_do_me, 0) X(int, counter, 0) X(unsigned char, PELOR_current_throttle, 0) \
+  X(int, key_lbrake, 0) X(int, key_rbrake, 0)
 
 // Tables that are zero at load.
 #define FLIGHT_ZERO_TABLES(X)                                                       \
@@ -82,7 +92,8 @@
   X(Fixpoint, vtail_CP, [AERO_ENTRIES][6][6])                                       \
   X(Fixpoint, l_vtail, [6]) X(Fixpoint, h_vtail, [6])                              \
   X(Fixpoint, k, [2][MOVRA_BODIES][MOVRA_COORDS]) X(Fixpoint, save, [7][2])      \
-  X(Fixpoint, MOVRA_hoop_quat, [4])
+  X(Fixpoint, MOVRA_hoop_quat, [4]) X(Fixpoint, powder_puff, [8][4])             \
+  X(signed char, motion, [6])
 
 // {+g, -g, knots of indicated airspeed} per type; never changed by the model.
 static constexpr fix plane_stress_load[MOVRA_NUM_TYPES][3] = {

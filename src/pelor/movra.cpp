@@ -208,3 +208,10 @@ void MOVRA_matrix_apply_transposed(const Fixpoint m[3][3], Fixpoint& x, Fixpoint
   y = m[0][1] * u + m[1][1] * v + m[2][1] * w;
   z = m[0][2] * u + m[1][2] * v + m[2][2] * w;
 }
+
+void MOVRA_sincos(Fixpoint radians, Fixpoint& s, Fixpoint& c) {
+  fix sv, cv;
+  fix_sincos(fixang_from_radians(radians), &sv, &cv);
+  s = R(sv);
+  c = R(cv);
+}

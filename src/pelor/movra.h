@@ -64,3 +64,6 @@ void MOVRA_quaternion_matrix(Fixpoint e0, Fixpoint e1, Fixpoint e2, Fixpoint e3,
 void MOVRA_matrix_apply(const Fixpoint m[3][3], Fixpoint& x, Fixpoint& y, Fixpoint& z);
 // The same with the transpose of m (world to body).
 void MOVRA_matrix_apply_transposed(const Fixpoint m[3][3], Fixpoint& x, Fixpoint& y, Fixpoint& z);
+// Sine and cosine of an angle in radians, through the fix table (the angle
+// times 1/(2 pi), low 16 bits).
+void MOVRA_sincos(Fixpoint radians, Fixpoint& s, Fixpoint& c);
