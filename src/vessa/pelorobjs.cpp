@@ -321,16 +321,17 @@ void list_object(_PelorObj* o) {
 void consider(_PelorObj* o, const Region& g) {
   if (!o || marked(o)) return;
   const int64_t mx = (g.x0 + g.x1) / 2, my = (g.y0 + g.y1) / 2;
+  int16_t rx = o->repeat_x, ry = o->repeat_y;
   if (o->flags & OBJ_EVERY_REPEAT) {
-    // The repeat nearest the region.
-    const int64_t kx = floor_div(mx - o->x.raw() + sys.W / 2, sys.W);
-    const int64_t ky = floor_div(my - o->y.raw() + sys.H / 2, sys.H);
-    o->repeat_x = static_cast<int16_t>(sys.origin_x + kx);
-    o->repeat_y = static_cast<int16_t>(sys.origin_y + ky);
+    // The repeat nearest the region; taken only when the object is listed.
+    rx = static_cast<int16_t>(sys.origin_x + floor_div(mx - o->x.raw() + sys.W / 2, sys.W));
+    ry = static_cast<int16_t>(sys.origin_y + floor_div(my - o->y.raw() + sys.H / 2, sys.H));
   }
-  const int64_t cx = abs_x(o), cy = abs_y(o);
+  const int64_t cx = o->x.raw() + sys.W * (rx - sys.origin_x), cy = o->y.raw() + sys.H * (ry - sys.origin_y);
   if (std::llabs(cx - mx) > sys.W / 2 || std::llabs(cy - my) > sys.H / 2) return;
   if (!disc_in_region(cx, cy, o->size.raw(), g)) return;
+  o->repeat_x = rx;
+  o->repeat_y = ry;
   list_object(o);
 }
 
