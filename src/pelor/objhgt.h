@@ -1,22 +1,13 @@
-// The terrain height under a world object, for the hoop courses. The land
-// answers it through the height query the world installs while it is
-// loaded, so the object system needs nothing of the land's own header.
+// The terrain height under a world object, for the hoop courses: asked of
+// the loaded world's land through the same height query the physics uses
+// (physworld.h), so the object system needs nothing of the land's header.
 #pragma once
 
 #include "fixpp.h"
-#include "qvec3.h"
 
 struct _PelorObj;
 
-// Height (world units) of the terrain under a land point (world units, x
-// east, y south): the current land's height query.
-typedef Fixpoint (*ObjTerrainHeightFunc)(const QVec3& land_point);
-
-// Installed by the world while it is loaded; null takes it away.
-void SetObjTerrainHeight(ObjTerrainHeightFunc height);
-ObjTerrainHeightFunc GetObjTerrainHeight();
-
 // The terrain height (world units) under the object's whole-unit x, y
-// position in its repeat. Without a land it is fatal, as every terrain
-// query is.
+// position in its repeat. With no world loaded it says so on the debug
+// stream and answers 0, as the physics terrain query does.
 Fixpoint TerrainHgtAtObj(const _PelorObj* obj);

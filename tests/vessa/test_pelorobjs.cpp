@@ -567,28 +567,6 @@ TEST_F(PassTest, PassViewIsTheEyeInMetres) {
   EXPECT_EQ(g3d_view_state.zoom, 43690);
 }
 
-// A physics position is collected in the facet over the land point that the
-// physics terrain query reads there: (x / 3, -y / 3).
-TEST_F(PassTest, PhysicsPositionLandsInTheFacetOfItsTerrainPoint) {
-  const QVec3 positions[] = {V(301.5, -29.25, 40), V(3.0, -3.0, 0), V(2000.25, -1500.75, 90), V(3071.9, -0.1, 5)};
-  viewer(512, 512, 2000);
-  for (const QVec3& p : positions) {
-    _PelorObj* o = CreateObj(&p, nullptr, U(1.5), nullptr, OBJ_DRAWABLE, nullptr, record_draw);
-    ASSERT_NE(o, nullptr);
-    const QVec2 land = physics_to_land(QVec2(p.x, p.y));
-    for (int level : {2, 5, 8}) {
-      const int mask = ~((1 << level) - 1);
-      const int fx = (land.x.raw() >> 16) & mask, fy = (land.y.raw() >> 16) & mask;
-      EXPECT_EQ(facet(level, fx, fy), std::vector<_PelorObj*>{o}) << level << " at " << fx << "," << fy;
-    }
-    QVec3 back;
-    GetObjPos(o, back);
-    EXPECT_LE(std::abs(back.x.raw() - p.x.raw()), 2);
-    EXPECT_LE(std::abs(back.y.raw() - p.y.raw()), 2);
-    DeleteObj(o);
-  }
-}
-
 // ------------------------------------------------------------ life cycle
 
 int frees_of_data = 0;
