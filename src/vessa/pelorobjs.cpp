@@ -21,6 +21,7 @@ constexpr int kMinFacetEntries = 200;
 constexpr int kBitsetWords = OBJ_PASS_BITS / 32;
 constexpr fix kObjZoom = 43690;  // 0.6667
 constexpr int kTileShift = 8;    // 256 world units
+constexpr int kMaxMapTiles = 127;
 constexpr int kRawSubcellShift = 16 + OBJ_SUBCELL_SHIFT;
 
 using wide = __int128;
@@ -399,7 +400,8 @@ struct SavedPos {
 
 void InitObjSystem(int w, int h) {
   if (ObjSystemReady()) FreeObjSystem();
-  if (w < 1 || h < 1 || w > 4095 || h > 4095) {
+  // Positions inside the map are 16.16 world units: at most 127 tiles a side.
+  if (w < 1 || h < 1 || w > kMaxMapTiles || h > kMaxMapTiles) {
     DbgError(1, "[InitObjSystem: a map of %d x %d tiles]\n", w, h);
     return;
   }
@@ -545,26 +547,23 @@ QVec3* GetObjOffset(const _PelorObj* from, const _PelorObj* to, QVec3& out) {
   return &out;
 }
 
+// One axis: into 0 .. extent, stepping the repeat once per extent.
+static void wrap_axis(Fixpoint& v, int16_t& repeat, Fixpoint extent) {
+  const Fixpoint zero = Fixpoint::from_raw(0);
+  while (v >= extent) {
+    v -= extent;
+    repeat = static_cast<int16_t>(repeat + 1);
+  }
+  while (v < zero) {
+    v += extent;
+    repeat = static_cast<int16_t>(repeat - 1);
+  }
+}
+
 void WrapObjPos(_PelorObj* obj) {
   if (!ObjSystemReady()) return;
-  const Fixpoint W = Fixpoint::from_raw(fix(sys.W)), H = Fixpoint::from_raw(fix(sys.H));
-  const Fixpoint zero = Fixpoint::from_raw(0);
-  while (obj->x >= W) {
-    obj->x -= W;
-    obj->repeat_x = static_cast<int16_t>(obj->repeat_x + 1);
-  }
-  while (obj->x < zero) {
-    obj->x += W;
-    obj->repeat_x = static_cast<int16_t>(obj->repeat_x - 1);
-  }
-  while (obj->y >= H) {
-    obj->y -= H;
-    obj->repeat_y = static_cast<int16_t>(obj->repeat_y + 1);
-  }
-  while (obj->y < zero) {
-    obj->y += H;
-    obj->repeat_y = static_cast<int16_t>(obj->repeat_y - 1);
-  }
+  wrap_axis(obj->x, obj->repeat_x, Fixpoint::from_raw(fix(sys.W)));
+  wrap_axis(obj->y, obj->repeat_y, Fixpoint::from_raw(fix(sys.H)));
 }
 
 void SetObjOrigin(QVec3& out, const QVec3& offset, const _PelorObj* obj) {

@@ -58,7 +58,8 @@ constexpr int OBJ_SUBCELL_SHIFT = 5;  // sub-cells of 32 world units, 8 x 8 per 
 // ---------------------------------------------------------------- set-up
 // Land's constructor starts the grid with the whole map's size in tiles
 // unless it is ready; its destructor frees it. A grid row that cannot be
-// allocated is fatal.
+// allocated is fatal, and so is a map of more than 127 tiles a side (its
+// positions would not fit 16.16 world units).
 void InitObjSystem(int map_width_tiles, int map_height_tiles);
 // Objects still alive are deleted first (their owned data freed), so no
 // grid reference or table slot outlives the system; a warning names how

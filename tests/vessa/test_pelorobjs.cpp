@@ -615,6 +615,14 @@ TEST(ObjLife, InitTwiceRebuildsForTheNewMap) {
   FreeObjSystem();
 }
 
+TEST(ObjLife, AMapTooWideForItsPositionsIsFatal) {
+  EXPECT_EQ(fatal_message([] { InitObjSystem(128, 2); }), "ERROR: [InitObjSystem: a map of 128 x 2 tiles]\n");
+  EXPECT_FALSE(ObjSystemReady());
+  InitObjSystem(127, 127);
+  EXPECT_TRUE(ObjSystemReady());
+  FreeObjSystem();
+}
+
 TEST(ObjLife, BadWindowIsFatal) {
   InitObjSystem(2, 2);
   EXPECT_EQ(fatal_message([] { BeginObjPass(4, 2); }), "ERROR: [BeginObjPass: window 4 of 4]\n");
