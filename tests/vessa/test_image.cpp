@@ -235,8 +235,10 @@ TEST(Texture, FlagsFollowSeeThroughAndTheDefaultIsAChecker) {
 TEST(Image, CanvasGrabCopiesThePixels) {
   uint8_t bits[6 * 3];
   for (int i = 0; i < 18; i++) bits[i] = static_cast<uint8_t>(i * 13);
-  uint8_t other_bits[4 * 4] = {};
-  grs_canvas canvas, other;
+  // The current canvas stays current after the test: it must outlive it.
+  static uint8_t other_bits[4 * 4] = {};
+  static grs_canvas other;
+  grs_canvas canvas;
   gr_init_canvas(&canvas, bits, BMT_FLAT8, 6, 3);
   gr_init_canvas(&other, other_bits, BMT_FLAT8, 4, 4);
   gr_set_canvas(&other);
@@ -246,7 +248,6 @@ TEST(Image, CanvasGrabCopiesThePixels) {
   EXPECT_EQ(grab.height, 3u);
   EXPECT_EQ(memcmp(grab.data, bits, 18), 0);
   gr_close_canvas(&canvas);
-  gr_close_canvas(&other);
 }
 
 TEST(Image, NonZeroSpanAfter) {

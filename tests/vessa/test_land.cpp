@@ -535,7 +535,12 @@ TEST_F(LandTest, CoarseLevelsAreTheQuadrantsOfTheNextLevel) {
   for (int t = 0; t < 2; t++)
     for (int level = 4; level <= 8; level++) load(*land, t, level);
   EXPECT_EQ(land->coarse_texture(3, 0, 0), nullptr);
+  static uint8_t screen_bits[8 * 8];
+  static grs_canvas screen;
+  gr_init_canvas(&screen, screen_bits, BMT_FLAT8, 8, 8);
+  gr_set_canvas(&screen);
   land->make_coarse_levels();
+  EXPECT_EQ(grd_canvas, &screen);
   for (int i = 3; i <= 8; i++)
     for (int k = 0; k < 2; k++) {
       Texture* c = land->coarse_texture(i, 0, k);
