@@ -9,6 +9,7 @@
 #include "imagecoord.h"
 #include "landlinks.h"
 #include "memall.h"
+#include "pelorobjs.h"
 #include "qzbytes.h"
 #include "res.h"
 #include "resimage.h"

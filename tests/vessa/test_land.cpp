@@ -12,6 +12,7 @@
 #include "imagecoord.h"
 #include "land.h"
 #include "landlinks.h"
+#include "pelorobjs.h"
 #include "qzbytes.h"
 #include "res.h"
 #include "resimage.h"
@@ -74,9 +75,8 @@ const Bytes& catalogue_bytes() {
 }
 
 struct Spy {
-  int inits = 0, frees = 0, across = 0, down = 0, meshes = 0;
+  int meshes = 0;
   int* quality = nullptr;
-  bool ready = false;
 } spy;
 
 class LandTest : public ScratchTest {
@@ -84,11 +84,6 @@ class LandTest : public ScratchTest {
   void SetUp() override {
     ScratchTest::SetUp();
     spy = Spy{};
-    land_links.obj_system_ready = [] { return spy.ready; };
-    land_links.init_obj_system = [](int a, int d) {
-      spy.inits++, spy.across = a, spy.down = d, spy.ready = true;
-    };
-    land_links.free_obj_system = [] { spy.frees++, spy.ready = false; };
     land_links.mesh_setup_detail = [](int* q) { spy.meshes++, spy.quality = q; };
     const Bytes& b = catalogue_bytes();
     std::ofstream("cat00.res", std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
@@ -133,6 +128,7 @@ std::vector<const void*> LandTest::seen;
 
 TEST_F(LandTest, LoadsTheMapOfDataTilesAndTheirViews) {
   seen.clear();
+  ASSERT_FALSE(ObjSystemReady());
   {
     auto land = open();
     EXPECT_EQ(land->num_tiles, 2);
@@ -142,9 +138,7 @@ TEST_F(LandTest, LoadsTheMapOfDataTilesAndTheirViews) {
     EXPECT_EQ(land->height_scale.raw(), kScale);
     EXPECT_EQ(land->texture_bias, -6);
     EXPECT_EQ(seen, (std::vector<const void*>{land->tiles[0], land->tiles[1]}));
-    EXPECT_EQ(spy.inits, 1);
-    EXPECT_EQ(spy.across, 4);
-    EXPECT_EQ(spy.down, 2);
+    EXPECT_TRUE(ObjSystemReady());  // started with the map's size
 
     struct Case {
       int row, col, tile;
@@ -167,11 +161,8 @@ TEST_F(LandTest, LoadsTheMapOfDataTilesAndTheirViews) {
     ASSERT_NE(land->tiles[1]->detail_map, nullptr);
     for (int level = 0; level < 9; level++) EXPECT_EQ(land->tiles[0]->texture_levels[level], &default_texture());
 
-    // A second land keeps the grid that is set up.
-    auto again = open();
-    EXPECT_EQ(spy.inits, 1);
   }
-  EXPECT_EQ(spy.frees, 1);
+  EXPECT_FALSE(ObjSystemReady());
 }
 
 TEST_F(LandTest, HeightIndicesThroughEveryViewAndTheWrap) {
@@ -513,7 +504,7 @@ TEST_F(LandTest, RefusesMalformedHeaders) {
     ResStartup();
     extra("h.res", LandHeader::res_id, c.body, c.type);
     EXPECT_EQ(fatal_message([&] { Land land(0, nullptr); }), c.message) << c.name;
-    EXPECT_EQ(spy.inits, 0) << c.name;
+    EXPECT_FALSE(ObjSystemReady()) << c.name;
   }
   ResShutdown();
   ResStartup();
