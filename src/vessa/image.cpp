@@ -1,4 +1,5 @@
 #include "image.h"
+#include "imageraw.h"
 
 #include <cmath>
 #include <cstring>
@@ -8,10 +9,6 @@
 #include "qzrand.h"
 
 namespace {
-
-// An element as a raw 16.16 value: a byte c counts as c.
-int64_t raw16(unsigned char c) { return int64_t(c) << 16; }
-int64_t raw16(Fixpoint f) { return f.raw(); }
 
 float as_float(int64_t raw) { return float(raw) * (1.0f / 65536.0f); }
 

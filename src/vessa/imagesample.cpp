@@ -1,12 +1,10 @@
 // The image operations that work at a position: spans, bilinear samples,
 // resampled windows and the packed bit image.
 #include "image.h"
+#include "imageraw.h"
 #include "imagecoord.h"
 
 namespace {
-
-int64_t raw16(unsigned char c) { return int64_t(c) << 16; }
-int64_t raw16(Fixpoint f) { return f.raw(); }
 
 // Bilinear interpolation. Bytes: exact integer sums with a final 64-bit
 // product; 16.16 values: every step a 16.16 product.
