@@ -7,7 +7,10 @@
 #include <cstring>
 
 #include "aerotab.h"
+#include "air.h"
 #include "airplane.h"
+#include "autopilot.h"
+#include "flightinfo.h"
 #include "flugbau.h"
 #include "forces.h"
 #include "gear.h"
@@ -17,6 +20,7 @@
 #include "physics.h"
 #include "readout.h"
 #include "resets.h"
+#include "slew.h"
 
 // Scalars with a load value: X(type, name, load).
 #define FLIGHT_FIX(X)                                                             \
@@ -62,7 +66,10 @@
   X(Fixpoint, T_B, 0) X(Fixpoint, T_G, 0) X(Fixpoint, alpha_engine, 0)             \
   X(Fixpoint, MOVRA_load_limit, 0xa0000)   /* 10 */                              \
   X(Fixpoint, pilot_pitch_control, 0) X(Fixpoint, pilot_yaw_control, 0)           \
-  X(Fixpoint, hm_scale_fac, 0x83)
+  X(Fixpoint, hm_scale_fac, 0x83)                                                   \
+  X(Fixpoint, autopilot_target_height, 0) X(Fixpoint, autopilot_return_value, 0)  \
+  X(Fixpoint, yaw_rate, 0) X(Fixpoint, pitch_rate, 0) X(Fixpoint, roll_rate, 0)   \
+  X(Fixpoint, velocity, 0)
 
 #define FLIGHT_PLAIN(X)                                                                   \
   X(float, fuselage_length, 0) X(float, fuselage_height, 0) X(float, f_cm_offset, 0)      \
@@ -74,7 +81,8 @@
   X(int, MOVRA_global_do_crash, 0) X(unsigned char, crd_incrash, 0)                     \
   X(int, MOVRA_gyro_terms, 1) X(MOVRA_function, airplane_forces, Extra_300S_idof)     \
   X(int, do_me_do_me, 0) X(int, counter, 0) X(unsigned char, PELOR_current_throttle, 0) \
-  X(int, key_lbrake, 0) X(int, key_rbrake, 0)
+  X(int, key_lbrake, 0) X(int, key_rbrake, 0)                                       \
+  X(short, therm_count, 0)
 
 // Tables that are zero at load.
 #define FLIGHT_ZERO_TABLES(X)                                                       \
@@ -93,7 +101,9 @@
   X(Fixpoint, l_vtail, [6]) X(Fixpoint, h_vtail, [6])                              \
   X(Fixpoint, k, [2][MOVRA_BODIES][MOVRA_COORDS]) X(Fixpoint, save, [7][2])      \
   X(Fixpoint, MOVRA_hoop_quat, [4]) X(Fixpoint, powder_puff, [8][4])             \
-  X(signed char, motion, [6])
+  X(signed char, motion, [6])                                                       \
+  X(Fixpoint, global_wind, [2]) X(Fixpoint, Thermals, [MAX_THERMALS][5])           \
+  X(Fixpoint, autopilot_quat, [4]) X(flight_info_block, fbd_info, )
 
 // {+g, -g, knots of indicated airspeed} per type; never changed by the model.
 static constexpr fix plane_stress_load[MOVRA_NUM_TYPES][3] = {

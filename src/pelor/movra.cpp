@@ -215,3 +215,9 @@ void MOVRA_sincos(Fixpoint radians, Fixpoint& s, Fixpoint& c) {
   s = R(sv);
   c = R(cv);
 }
+
+void render_localize(Fixpoint& x, Fixpoint& y, Fixpoint& z, int b) {
+  Fixpoint m[3][3];
+  MOVRA_quaternion_matrix(S[b][3][0], S[b][4][0], S[b][5][0], S[b][6][0], m);
+  MOVRA_matrix_apply(m, x, y, z);
+}

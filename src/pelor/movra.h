@@ -67,3 +67,7 @@ void MOVRA_matrix_apply_transposed(const Fixpoint m[3][3], Fixpoint& x, Fixpoint
 // Sine and cosine of an angle in radians, through the fix table (the angle
 // times 1/(2 pi), low 16 bits).
 void MOVRA_sincos(Fixpoint radians, Fixpoint& s, Fixpoint& c);
+
+// A body-axis vector of body b into world axes in place, by the attitude
+// quaternion in S.
+void render_localize(Fixpoint& x, Fixpoint& y, Fixpoint& z, int body);

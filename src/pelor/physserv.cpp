@@ -1,5 +1,7 @@
 #include "physserv.h"
 
+#include <cstdio>
+
 namespace {
 
 HeadlessPhysics headless;
@@ -75,6 +77,12 @@ int HeadlessPhysics::particles_init(int n, Fixpoint, Fixpoint, const QVec3&, int
 }
 
 void HeadlessPhysics::particles_free(int sys) { note("free " + std::to_string(sys)); }
+
+void HeadlessPhysics::hotkey_add(uint16_t key, uint32_t context, HotkeyFunc, void*) {
+  char code[8];
+  std::snprintf(code, sizeof code, "%#x", key);
+  note(std::string("hotkey ") + code + " " + std::to_string(context));
+}
 
 int HeadlessPhysics::count(const std::string& word) const {
   int n = 0;

@@ -70,6 +70,11 @@ class PhysicsServices {
   virtual void particles_free(int /*sys*/) {}
   virtual void particles_update(int /*sys*/, Fixpoint /*dt*/) {}
   virtual int particles_tluctab_add(int32_t /*a*/, int32_t /*b*/, int32_t /*c*/) { return 0; }
+
+  // Binds a cooked key code to a callback for the context mask (the
+  // toolkit's hotkeys); the callback answers true when it took the key.
+  typedef bool (*HotkeyFunc)(uint16_t key, uint32_t context, void* data);
+  virtual void hotkey_add(uint16_t /*key*/, uint32_t /*context*/, HotkeyFunc /*func*/, void* /*data*/) {}
 };
 
 // The services in use: the headless ones until the game installs its own.
@@ -112,6 +117,8 @@ class HeadlessPhysics : public PhysicsServices {
   void delete_object(int obj) override;
   int particles_init(int n, Fixpoint a, Fixpoint b, const QVec3& v, int tluc) override;
   void particles_free(int sys) override;
+  // "hotkey 0x212d 20": code in hex, mask in decimal.
+  void hotkey_add(uint16_t key, uint32_t context, HotkeyFunc func, void* data) override;
 
   // Count of calls whose line starts with the word.
   int count(const std::string& word) const;
