@@ -1,4 +1,4 @@
-// Screen-side coordinates: whole pixels, 16.16 sub-pixel positions, a
+// Screen-side coordinates: whole pixels, rectangles, 16.16 sub-pixel positions, a
 // texture with its four corner texel positions, and the 2x2 matrix the image
 // resampling applies to offsets.
 #pragma once
@@ -20,6 +20,21 @@ class ImageCoOrd {
 
   std::istream& read(std::istream& is);         // two ints
   std::ostream& write(std::ostream& os) const;  // "x y"
+};
+
+// A rectangle of pixels: its corner, its size, and its last column and row
+// (x + width - 1, y + height - 1).
+class ImageExtent {
+ public:
+  int x, y, width, height, right, bottom;
+
+  ImageExtent() = default;  // unset
+  constexpr ImageExtent(int ax, int ay, int w, int h)
+      : x(ax), y(ay), width(w), height(h), right(ax + w - 1), bottom(ay + h - 1) {}
+  friend constexpr bool operator==(const ImageExtent& a, const ImageExtent& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height && a.right == b.right &&
+           a.bottom == b.bottom;
+  }
 };
 
 // A screen position in 16.16 pixels (the whole part is the column or row),

@@ -270,27 +270,6 @@ TEST(RawImage, RoundTripAndRefusals) {
 
 bool have_netpbm() { return std::system("command -v pcxtoppm >/dev/null && command -v ppmtopcx >/dev/null") == 0; }
 
-struct Ppm {
-  unsigned w = 0, h = 0;
-  Bytes rgb;
-};
-
-// A binary PPM (P6, maxval 255).
-Ppm read_ppm(const std::string& path) {
-  Ppm p;
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  unsigned maxval = 0;
-  in >> magic >> p.w >> p.h >> maxval;
-  in.get();
-  EXPECT_EQ(magic, "P6");
-  EXPECT_EQ(maxval, 255u);
-  p.rgb.resize(size_t(p.w) * p.h * 3);
-  in.read(reinterpret_cast<char*>(p.rgb.data()), std::streamsize(p.rgb.size()));
-  EXPECT_EQ(size_t(in.gcount()), p.rgb.size());
-  return p;
-}
-
 void write_ppm(const std::string& path, const Ppm& p) {
   std::ofstream out(path, std::ios::binary);
   out << "P6\n" << p.w << " " << p.h << "\n255\n";

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "exitmsg.h"
 #include "res.h"
@@ -43,4 +44,19 @@ void ScratchTest::TearDown() {
   ResShutdown();
   std::filesystem::current_path(oldcwd_);
   std::filesystem::remove_all(dir_);
+}
+
+Ppm read_ppm(const std::string& path) {
+  Ppm p;
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  unsigned maxval = 0;
+  in >> magic >> p.w >> p.h >> maxval;
+  in.get();
+  EXPECT_EQ(magic, "P6");
+  EXPECT_EQ(maxval, 255u);
+  p.rgb.resize(size_t(p.w) * p.h * 3);
+  in.read(reinterpret_cast<char*>(p.rgb.data()), std::streamsize(p.rgb.size()));
+  EXPECT_EQ(size_t(in.gcount()), p.rgb.size());
+  return p;
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // A fatal error caught by the test exit hook.
 struct FatalError {
@@ -24,3 +25,10 @@ class ScratchTest : public ::testing::Test {
  private:
   std::string dir_, oldcwd_;
 };
+
+// A binary PPM (P6, maxval 255) as netpbm writes it.
+struct Ppm {
+  unsigned w = 0, h = 0;
+  std::vector<unsigned char> rgb;
+};
+Ppm read_ppm(const std::string& path);
