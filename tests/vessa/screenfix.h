@@ -30,6 +30,7 @@ class ScreenTest : public ScratchTest {
 
   // Mode 20 is 640 x 480, mode 1 320 x 200.
   void Start(int mode, bool two_pages) {
+    gr_close();  // a test before may have started the library without a device
     dev = new PagedDevice;
     dev->two_pages = two_pages;
     ASSERT_EQ(gr_com_device_init(dev, 16), 0);
