@@ -21,6 +21,7 @@
 #include "readout.h"
 #include "resets.h"
 #include "slew.h"
+#include "tow.h"
 
 // Scalars with a load value: X(type, name, load).
 #define FLIGHT_FIX(X)                                                             \
@@ -66,10 +67,18 @@
   X(Fixpoint, T_B, 0) X(Fixpoint, T_G, 0) X(Fixpoint, alpha_engine, 0)             \
   X(Fixpoint, MOVRA_load_limit, 0xa0000)   /* 10 */                              \
   X(Fixpoint, pilot_pitch_control, 0) X(Fixpoint, pilot_yaw_control, 0)           \
-  X(Fixpoint, hm_scale_fac, 0x83)                                                   \
+  X(Fixpoint, hm_scale_fac, 0x83)                                                 \
   X(Fixpoint, autopilot_target_height, 0) X(Fixpoint, autopilot_return_value, 0)  \
   X(Fixpoint, yaw_rate, 0) X(Fixpoint, pitch_rate, 0) X(Fixpoint, roll_rate, 0)   \
-  X(Fixpoint, velocity, 0)
+  X(Fixpoint, velocity, 0)                                                        \
+  X(Fixpoint, sin_aileron, 0) X(Fixpoint, cos_aileron, 0x10000)                   \
+  X(Fixpoint, sin_elevator, 0) X(Fixpoint, cos_elevator, 0x10000)                 \
+  X(Fixpoint, sin_rudder, 0) X(Fixpoint, cos_rudder, 0x10000)                     \
+  X(Fixpoint, viscosity, 0x7d08000)        /* 2000.5 */                          \
+  X(Fixpoint, fuselage_alpha, 0) X(Fixpoint, fuselage_beta, 0)                    \
+  X(Fixpoint, htail_alpha, 0) X(Fixpoint, htail_beta, 0) X(Fixpoint, vtail_alpha, 0) \
+  X(Fixpoint, vtail_beta, 0) X(Fixpoint, wing_alpha, 0) X(Fixpoint, wing_beta, 0) \
+  X(Fixpoint, tow_radius, 0x70000)         /* 7.0 */
 
 #define FLIGHT_PLAIN(X)                                                                   \
   X(float, fuselage_length, 0) X(float, fuselage_height, 0) X(float, f_cm_offset, 0)      \
@@ -81,7 +90,7 @@
   X(int, MOVRA_global_do_crash, 0) X(unsigned char, crd_incrash, 0)                     \
   X(int, MOVRA_gyro_terms, 1) X(MOVRA_function, airplane_forces, Extra_300S_idof)     \
   X(int, do_me_do_me, 0) X(int, counter, 0) X(unsigned char, PELOR_current_throttle, 0) \
-  X(int, key_lbrake, 0) X(int, key_rbrake, 0)                                       \
+  X(int, key_lbrake, 0) X(int, key_rbrake, 0) X(unsigned char, rope_there, 0)      \
   X(short, therm_count, 0)
 
 // Tables that are zero at load.
@@ -101,9 +110,12 @@
   X(Fixpoint, l_vtail, [6]) X(Fixpoint, h_vtail, [6])                              \
   X(Fixpoint, k, [2][MOVRA_BODIES][MOVRA_COORDS]) X(Fixpoint, save, [7][2])      \
   X(Fixpoint, MOVRA_hoop_quat, [4]) X(Fixpoint, powder_puff, [8][4])             \
-  X(signed char, motion, [6])                                                       \
+  X(signed char, motion, [6]) X(int, RopeSegs, [8])                               \
   X(Fixpoint, global_wind, [2]) X(Fixpoint, Thermals, [MAX_THERMALS][5])           \
-  X(Fixpoint, autopilot_quat, [4]) X(flight_info_block, fbd_info, )
+  X(Fixpoint, autopilot_quat, [4]) X(flight_info_block, fbd_info, )                \
+  X(Fixpoint, Vht_X, [6]) X(Fixpoint, Vht_Z, [6]) X(Fixpoint, Vt_X, [6])           \
+  X(Fixpoint, Vt_Y, [6]) X(Fixpoint, Vt_Z, [6]) X(Fixpoint, Vw_X, [6])             \
+  X(Fixpoint, Vw_Z, [6]) X(Fixpoint, fuselage_coupling, [6]) X(Fixpoint, tail_coupling, [6])
 
 // {+g, -g, knots of indicated airspeed} per type; never changed by the model.
 static constexpr fix plane_stress_load[MOVRA_NUM_TYPES][3] = {
