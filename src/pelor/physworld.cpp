@@ -2,11 +2,20 @@
 
 #include "dbg.h"
 #include "frames.h"
+#include "land.h"
 
 LandHeightQuery world_land_height = nullptr;
 LandNormalQuery world_land_normal = nullptr;
 
 namespace {
+
+Land* loaded_land = nullptr;
+
+Fixpoint land_height(const QVec3& p) {
+  Fixpoint h;
+  return loaded_land->height_at(h, p);
+}
+Fixpoint land_normal(const QVec3& p, QVec3& n) { return loaded_land->normal_at(p, n); }
 
 void no_world() { DbgReport(DSEV_MESSAGE, "[Fatal error: Queried terrain on NULL world]"); }
 
@@ -16,6 +25,12 @@ QVec3 land_point(Fixpoint x, Fixpoint y) {
 }
 
 }  // namespace
+
+void physics_set_land(Land* land) {
+  loaded_land = land;
+  world_land_height = land ? land_height : nullptr;
+  world_land_normal = land ? land_normal : nullptr;
+}
 
 Fixpoint terrain_function_for_physics(Fixpoint x, Fixpoint y) {
   if (!world_land_height) {

@@ -12,6 +12,10 @@ typedef Fixpoint (*LandNormalQuery)(const QVec3& land_point, QVec3& land_normal)
 extern LandHeightQuery world_land_height;
 extern LandNormalQuery world_land_normal;
 
+class Land;
+// Points both queries at the loaded world's land (null: no world loaded).
+void physics_set_land(Land* land);
+
 // The terrain height in metres under the physics point (x, y): 3 x the
 // land's height there. With no world it says so on the debug stream and
 // answers 0.

@@ -71,8 +71,9 @@ TEST(PhysicsServices, WorldTerrainThroughTheFrames) {
   EXPECT_EQ(n.y.val, 0x4000);  // the land's south slope faces north in physics
   EXPECT_EQ(n.z.val, 1 << 16);
 
-  world_land_height = nullptr;
-  world_land_normal = nullptr;
+  physics_set_land(nullptr);  // the world unloaded
+  EXPECT_EQ(world_land_height, nullptr);
+  EXPECT_EQ(world_land_normal, nullptr);
   DbgMessageHook old = DbgGetMessageHook();
   DbgSetMessageHook(keep_message);
   last_message.clear();
