@@ -281,6 +281,8 @@ void Extra_300S_idof(int b) {
     integrate_on_propeller(R(0x1999));
     T_X += F_X;
     T_gamma_temp += T_G;
+  } else {
+    omega_engine = R(0);  // not the last powered aircraft's, on the dials and in tapes
   }
 
   Fixpoint force[3], torque[3];

@@ -185,7 +185,9 @@ TEST_F(Forces, GliderAirbrakes) {
   for (int open = 0; open < 2; ++open) {
     at_alpha(Grob103A, 25, 0.06);
     throttle_setting = F(open ? 0 : 128);
+    omega_engine = F(240);  // what a powered aircraft flown before left
     Extra_300S_idof(0);
+    EXPECT_EQ(omega_engine.val, 0);
     lift[open] = G_load;
     drag[open] = T_X;  // level: world x is body x, the air blowing toward +x
   }
