@@ -83,42 +83,73 @@ void ExtractPartial(int id, void* buffer, int offset, int count) {
   if (!extract_partial(id, buffer, offset, count)) DbgError(1, "ExtractPartial(%d...): can't read res\n", id);
 }
 
+namespace {
+
+enum class PictureFault { none, type, table, header_size, header_read, bits_size };
+
+// The table and 16-byte header of compound picture rid, checked against each
+// other: what a reader needs before it reads the pixels.
+struct PictureHead {
+  alignas(4) unsigned char table_bytes[6 + 4 * 2];  // a table of exactly two items
+  unsigned char header[ResImage::header_bytes];
+  uint32_t header_size = 0, bits_size = 0;
+  unsigned w = 0, h = 0;
+  const RefTable* table() const { return reinterpret_cast<const RefTable*>(table_bytes); }
+
+  PictureFault read(Id rid) {
+    if (ResType(rid) != ResImage::compound_type) return PictureFault::type;
+    if (RefReadTableInto(rid, table_bytes, sizeof table_bytes) != 0 || RefTableCount(table()) != 2)
+      return PictureFault::table;
+    header_size = RefTableOffset(table(), 1) - RefTableOffset(table(), 0);
+    if (header_size != ResImage::header_bytes) return PictureFault::header_size;
+    if (!RefExtractItem(table(), MKREF(rid, 0), header)) return PictureFault::header_read;
+    w = GetLE16(header + 8);
+    h = GetLE16(header + 10);
+    bits_size = RefTableOffset(table(), 2) - RefTableOffset(table(), 1);
+    return bits_size == size_t(w) * h ? PictureFault::none : PictureFault::bits_size;
+  }
+};
+
+}  // namespace
+
+bool ResImage::read_size(int id, unsigned& w, unsigned& h) {
+  PictureHead head;
+  if (head.read(Id(id)) != PictureFault::none) return false;
+  w = head.w;
+  h = head.h;
+  return true;
+}
+
 ByteImage* ResImage::read_byteimage(int id, int& see_through) {
   if (!catalogue_open("ResImage::read_byteimage(): ")) return nullptr;
   const Id rid = Id(id);
-  if (ResType(rid) != compound_type) {
-    DbgError(1, "ResImage::read(): bad resource type: res %d type %d\n", id, int(ResType(rid)));
-    return nullptr;
+  PictureHead head;
+  switch (head.read(rid)) {
+    case PictureFault::none:
+      break;
+    case PictureFault::type:
+      DbgError(1, "ResImage::read(): bad resource type: res %d type %d\n", id, int(ResType(rid)));
+      return nullptr;
+    case PictureFault::table:
+      DbgError(1, "ResImage::read_byteimage(): can't read reftable, res %d\n", id);
+      return nullptr;
+    case PictureFault::header_size:
+      DbgError(1, "ResImage::read_byteimage: bad compound image bitmap size, res %d size %d\n", id,
+               int(head.header_size));
+      return nullptr;
+    case PictureFault::header_read:
+      DbgError(1, "ResImage::read_byteimage: can't read compound image bitmap, res %d\n", id);
+      return nullptr;
+    case PictureFault::bits_size:
+      DbgError(1, "ResImage::read_byteimage: raw bits wrong size, res %d, size %d\n", id, int(head.bits_size));
+      return nullptr;
   }
-  // Room for a table of exactly two items.
-  alignas(4) unsigned char table_bytes[6 + 4 * 2];
-  const RefTable* table = reinterpret_cast<const RefTable*>(table_bytes);
-  if (RefReadTableInto(rid, table_bytes, sizeof table_bytes) != 0 || RefTableCount(table) != 2) {
-    DbgError(1, "ResImage::read_byteimage(): can't read reftable, res %d\n", id);
-    return nullptr;
-  }
-  const uint32_t header_size = RefTableOffset(table, 1) - RefTableOffset(table, 0);
-  if (header_size != header_bytes) {
-    DbgError(1, "ResImage::read_byteimage: bad compound image bitmap size, res %d size %d\n", id, int(header_size));
-    return nullptr;
-  }
-  unsigned char header[header_bytes];
-  if (!RefExtractItem(table, MKREF(rid, 0), header)) {
-    DbgError(1, "ResImage::read_byteimage: can't read compound image bitmap, res %d\n", id);
-    return nullptr;
-  }
-  const unsigned w = GetLE16(header + 8), h = GetLE16(header + 10);
-  const uint32_t bits_size = RefTableOffset(table, 2) - RefTableOffset(table, 1);
-  if (bits_size != size_t(w) * h) {
-    DbgError(1, "ResImage::read_byteimage: raw bits wrong size, res %d, size %d\n", id, int(bits_size));
-    return nullptr;
-  }
-  std::unique_ptr<ByteImage> image(new ByteImage(w, h));
-  if (!RefExtractItem(table, MKREF(rid, 1), image->data)) {
+  std::unique_ptr<ByteImage> image(new ByteImage(head.w, head.h));
+  if (!RefExtractItem(head.table(), MKREF(rid, 1), image->data)) {
     DbgError(1, "ResImage::read_byteimage: can't read compound image rawbits, res %d\n", id);
     return nullptr;
   }
-  see_through = GetLE16(header + 6) & BMF_TRANS;
+  see_through = GetLE16(head.header + 6) & BMF_TRANS;
   return image.release();
 }
 

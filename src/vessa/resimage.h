@@ -26,6 +26,9 @@ class ResImage {
   static ByteImage* read_byteimage(int id, int& see_through);
   static ByteImage* read_byteimage(int id);
   static Texture* read_texture(int id);
+  // The size of type-52 picture id, from its table and header alone; false
+  // unless it is a picture read_byteimage would take.
+  static bool read_size(int id, unsigned& w, unsigned& h);
 
   // Into file catresfileid. Compound: 0, or -2 when the file write failed.
   static short write_compound(Texture& t, int id);
