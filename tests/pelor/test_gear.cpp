@@ -115,10 +115,11 @@ TEST_F(Gear, RestingOnLevelGround) {
 // Deeper than the load limit: the flag, and -2000 at every point touching
 // from there on; the spinner's strike stops the engine.
 TEST_F(Gear, HardLandingNoseFirst) {
-  for (int strong = 0; strong < 2; ++strong) {
-    SCOPED_TRACE(strong);
+  for (int type = 0; type < MOVRA_NUM_TYPES * 2; ++type) {
+    const int strong = type / MOVRA_NUM_TYPES;
+    SCOPED_TRACE(testing::Message() << "type " << type % MOVRA_NUM_TYPES << " strong " << strong);
     MOVRA_reset_globals();
-    FlugZeugBau(Extra300S);
+    FlugZeugBau(type % MOVRA_NUM_TYPES);
     MOVRA_load_limit = F(strong ? 20 : 10);
     throttle_setting = F(128);
     motion[3] = -128;
