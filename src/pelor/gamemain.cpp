@@ -2,6 +2,7 @@
 
 #include "2d.h"
 #include "defehand.h"
+#include "gamescreen.h"
 #include "memall.h"
 #include "pelor.h"
 #include "tmpalloc.h"
@@ -25,7 +26,8 @@ void cPelorEventHandler::OnMouse(const _qzMouseEvent* ev) {
 }
 
 void cPelorEventHandler::OnCommand(unsigned command) {
-  // The screen dump of command 1102 arrives with the 2D library's dumps.
+  // The shell's Print Screen command.
+  if (command == 1102) vessa_dump_screen();
   if (m_pDefault) m_pDefault->OnCommand(command);
 }
 

@@ -14,6 +14,7 @@
 #include "image.h"
 #include "palette.h"
 #include "window.h"
+#include "wsdisp.h"
 
 namespace {
 constexpr Fixpoint kOne = Fixpoint::from_raw(FIX_UNIT);
@@ -182,6 +183,21 @@ const char* vessa_dump_canvas(const grs_canvas* canvas, const Palette* palette, 
   }
   DbgWarning("Screen dump failed: every name from dump0000.pcx to dump9999.pcx is taken\n");
   return "";
+}
+
+const char* vessa_dump_screen() {
+  if (!grd_screen || !grd_cap) return "";
+  // The palette the display shows, which is the picture's whoever set it.
+  unsigned char rgb[Palette::bytes] = {};
+  com_get_pal(0, 256, rgb);
+  const Palette palette(rgb);
+  // The page memory is only there while the device is locked.
+  if (gIComDevice) gIComDevice->Lock();
+  grs_canvas* page = &grd_screen->canvas[grd_screen->focus_y && grd_cap->vbase2 ? 1 : 0];
+  int counter = 0;
+  const char* name = vessa_dump_canvas(page, &palette, &counter);
+  if (gIComDevice) gIComDevice->Unlock();
+  return name;
 }
 
 // --- GameScreenWithWindows

@@ -95,3 +95,8 @@ void vessa_forget_canvas(grs_canvas* c);
 // then passes the name taken. The name written, or "" with a warning when
 // the file could not be written (nothing is left behind then).
 const char* vessa_dump_canvas(const grs_canvas* canvas, const Palette* palette, int* counter);
+
+// The page on display of the 2D library's current screen with the
+// display's palette, as the next free "dump%04d.pcx" (the shell's Print Screen
+// command). The name written, or "" (with a warning when a file failed).
+const char* vessa_dump_screen();

@@ -117,6 +117,30 @@ TEST(PelorRun, ScriptedRunUnderXvfb) {
   EXPECT_GT(changed, 20);
 }
 
+// Print Screen writes the page on display as the next free dump, which
+// another program reads as the frame the platform captured.
+TEST(PelorRun, PrintScreenDumpsTheScreen) {
+  if (system("command -v pcxtoppm >/dev/null 2>&1") != 0) GTEST_SKIP() << "netpbm is not installed";
+  ScratchDir dir;
+  ScratchDir::write("dump0000.pcx", "an earlier dump");
+  EXPECT_EQ(run_pelor("2 press 0x1E\n3 key 0x37 down 0x2C\n3 key 0x37 up 0x2C\n3 capture card\n5 press 0x01\n"), 1)
+      << ScratchDir::read("out.txt");
+  EXPECT_EQ(ScratchDir::read("dump0000.pcx"), "an earlier dump");
+  ASSERT_EQ(system("pcxtoppm dump0001.pcx > dump.ppm 2>netpbm.log"), 0) << ScratchDir::read("out.txt");
+  PngImage card = png_read8("card.png");
+  ASSERT_EQ(card.error, "");
+  const std::string ppm = ScratchDir::read("dump.ppm");
+  const std::string head = "P6\n640 480\n255\n";
+  ASSERT_EQ(ppm.substr(0, head.size()), head);
+  ASSERT_EQ(ppm.size(), head.size() + 640 * 480 * 3);
+  int differ = 0;
+  for (int y = 0; y < 480; y++)
+    for (int x = 0; x < 640; x++)
+      for (int k = 0; k < 3; k++)
+        differ += uint8_t(ppm[head.size() + 3 * (y * 640 + x) + k]) != card.palette[3 * card.at(x, y) + k];
+  EXPECT_EQ(differ, 0);
+}
+
 TEST(PelorRun, ClosingTheWindowEndsWithOne) {
   ScratchDir dir;
   EXPECT_EQ(run_pelor("3 close\n"), 1);
