@@ -129,12 +129,11 @@ void put_fixed(unsigned char* rgb) {
   // 1..10: whites and greys (hoops "other", arrow A); 3 white text, 7
   // screen text, 8 tow string.
   const float whites[10] = {255, 235, 255, 205, 190, 175, 228, 150, 125, 105};
-  for (int i = 0; i < 10; i++) put(rgb, 1 + i, {whites[i], whites[i], whites[i] * 0.97f + 6});
+  for (int i = 0; i < 10; i++) put(rgb, 1 + i, {whites[i], whites[i], whites[i]});
   // 11..20: arrow B, titles, checkpoint hoops: yellow to orange.
   put_span(rgb, 11, 10, {255, 240, 90}, {170, 80, 10});
   // 21..30: arrow C, kind-1 hoops: greens; 23 a title, 27 split text.
-  put_span(rgb, 21, 10, {150, 255, 140}, {25, 95, 25});
-  put(rgb, 23, {170, 255, 160});
+  put_span(rgb, 21, 10, {175, 255, 165}, {25, 95, 25});
   put(rgb, 31, {24, 24, 28});
   // 32..47 cool greys and 48..63 warm grey-browns, light to dark.
   put_span(rgb, 32, 16, {232, 232, 236}, {36, 36, 40});
