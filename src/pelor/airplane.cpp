@@ -93,12 +93,5 @@ void airplane_idof(int b) {
     }
   }
 
-  const Fixpoint e0 = a[3][0], e1 = a[4][0], e2 = a[5][0], e3 = a[6][0];
-  const Fixpoint d0 = a[3][1], d1 = a[4][1], d2 = a[5][1], d3 = a[6][1];
-  const Fixpoint be = beta_dot, al = alpha_dot, ga = gamma_dot;
-  const Fixpoint tb = T_beta_temp, ta = T_alpha_temp, tg = T_gamma_temp;
-  s[3][2] = -half * (e1 * tb + e2 * ta + e3 * tg + d1 * be + d2 * al + d3 * ga);
-  s[4][2] = half * (e0 * tb + e2 * tg - e3 * ta + d0 * be + d2 * ga - d3 * al);
-  s[5][2] = half * (e0 * ta + e3 * tb - e1 * tg + d0 * al + d3 * be - d1 * ga);
-  s[6][2] = half * (e1 * ta - e2 * tb + e0 * tg + d0 * ga + d1 * al - d2 * be);
+  MOVRA_quaternion_accelerations(a, s, beta_dot, alpha_dot, gamma_dot, T_beta_temp, T_alpha_temp, T_gamma_temp);
 }

@@ -55,6 +55,12 @@ inline bool MOVRA_live(Fixpoint v) { return v.val > MOVRA_EMPTY; }
 void MOVRA_body_rates(const Fixpoint (*coord)[3], Fixpoint& beta, Fixpoint& alpha, Fixpoint& gamma);
 // Rebuilds the quaternion rates from body rates: q' = q (0, beta, alpha, gamma) / 2.
 void MOVRA_set_quaternion_rates(Fixpoint (*coord)[3], Fixpoint beta, Fixpoint alpha, Fixpoint gamma);
+// The attitude's accelerations into out[3..6][2] from the quaternion values
+// and rates of q, the body rates and the angular accelerations about x, y
+// and z: q'' = (q' (0, rates) + q (0, accelerations)) / 2, in one fixed
+// order of terms.
+void MOVRA_quaternion_accelerations(const Fixpoint (*q)[3], Fixpoint (*out)[3], Fixpoint beta, Fixpoint alpha,
+                                    Fixpoint gamma, Fixpoint beta_acc, Fixpoint alpha_acc, Fixpoint gamma_acc);
 
 // The rotation matrix (body to world) of the quaternion e0..e3, row by row:
 // diagonal e0²+e1²−e2²−e3² and its kin; off the diagonal 2 × (the sum of
