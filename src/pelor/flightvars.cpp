@@ -10,6 +10,8 @@
 #include "air.h"
 #include "airplane.h"
 #include "autopilot.h"
+#include "breakobj.h"
+#include "crash.h"
 #include "flightinfo.h"
 #include "flugbau.h"
 #include "forces.h"
@@ -78,7 +80,8 @@
   X(Fixpoint, fuselage_alpha, 0) X(Fixpoint, fuselage_beta, 0)                    \
   X(Fixpoint, htail_alpha, 0) X(Fixpoint, htail_beta, 0) X(Fixpoint, vtail_alpha, 0) \
   X(Fixpoint, vtail_beta, 0) X(Fixpoint, wing_alpha, 0) X(Fixpoint, wing_beta, 0) \
-  X(Fixpoint, tow_radius, 0x70000)         /* 7.0 */
+  X(Fixpoint, tow_radius, 0x70000)         /* 7.0 */                            \
+  X(Fixpoint, crash_radius, 0)
 
 #define FLIGHT_PLAIN(X)                                                                   \
   X(float, fuselage_length, 0) X(float, fuselage_height, 0) X(float, f_cm_offset, 0)      \
@@ -91,7 +94,7 @@
   X(int, MOVRA_gyro_terms, 1) X(MOVRA_function, airplane_forces, Extra_300S_idof)     \
   X(int, do_me_do_me, 0) X(int, counter, 0) X(unsigned char, PELOR_current_throttle, 0) \
   X(int, key_lbrake, 0) X(int, key_rbrake, 0) X(unsigned char, rope_there, 0)      \
-  X(short, therm_count, 0)
+  X(short, therm_count, 0) X(int, minRelObj, 0) X(int, numBreakObjs, 0)
 
 // Tables that are zero at load.
 #define FLIGHT_ZERO_TABLES(X)                                                       \
@@ -115,7 +118,10 @@
   X(Fixpoint, autopilot_quat, [4]) X(flight_info_block, fbd_info, )                \
   X(Fixpoint, Vht_X, [6]) X(Fixpoint, Vht_Z, [6]) X(Fixpoint, Vt_X, [6])           \
   X(Fixpoint, Vt_Y, [6]) X(Fixpoint, Vt_Z, [6]) X(Fixpoint, Vw_X, [6])             \
-  X(Fixpoint, Vw_Z, [6]) X(Fixpoint, fuselage_coupling, [6]) X(Fixpoint, tail_coupling, [6])
+  X(Fixpoint, Vw_Z, [6]) X(Fixpoint, fuselage_coupling, [6]) X(Fixpoint, tail_coupling, [6]) \
+  X(QVec3, global_crash_offset, ) X(QVec3, global_crash_zero_off, )               \
+  X(QVec3, relobj, [MOVRA_BODIES]) X(QVec3, crd_crash_off, )                      \
+  X(break_piece, breakObjs, [MAX_BREAK_OBJS])
 
 // {+g, -g, knots of indicated airspeed} per type; never changed by the model.
 static constexpr fix plane_stress_load[MOVRA_NUM_TYPES][3] = {

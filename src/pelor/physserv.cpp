@@ -7,6 +7,7 @@
 #include "flugbau.h"
 #include "pelorobjs.h"
 #include "physics.h"
+#include "tow.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ Fixpoint HeadlessPhysics::terrain_normal(const QVec3&, QVec3& normal) {
 
 int HeadlessPhysics::do_crash() {
   note("crash");
+  DeleteRope();
   if (crd_incrash)
     return 0;
   numBreakObjs = MAX_BREAK_OBJS;
@@ -83,7 +85,9 @@ _PelorObj* HeadlessPhysics::setup_shadow_object(_PelorObj*, const void*) {
   return nullptr;
 }
 
-void HeadlessPhysics::draw_break_piece(int reference, const void*, const QVec3&, const Matrix33&, const QVec3&) {
+void HeadlessPhysics::draw_break_piece(int reference, const void*, const QVec3&, const Matrix33&,
+                                       const QVec3& light) {
+  last_light = light;
   note("piece " + std::to_string(reference));
 }
 
@@ -110,6 +114,21 @@ bool HeadlessPhysics::world_place(int i, WorldPlace& out) {
 void HeadlessPhysics::eye(QVec3& pos, Matrix33& orientation) {
   pos = eye_pos;
   orientation = IdentityMatrix33();
+}
+
+void HeadlessPhysics::block_relativize(const QVec3& ref, QVec3& pos) {
+  if (repeat.val <= 0)
+    return;
+  const int64_t half = repeat.val / 2;
+  auto toward = [&](Fixpoint r, Fixpoint& v) {
+    const int64_t d = int64_t(v.val) - r.val;
+    if (d > half)
+      v -= repeat;
+    else if (d < -half)
+      v += repeat;
+  };
+  toward(ref.x, pos.x);
+  toward(ref.y, pos.y);
 }
 
 void HeadlessPhysics::particles_update(int sys, Fixpoint) { note("update " + std::to_string(sys)); }

@@ -90,13 +90,11 @@ class PhysicsServices {
   virtual void particles_free(int /*sys*/) {}
   virtual void particles_update(int /*sys*/, Fixpoint /*dt*/) {}
   virtual int particles_tluctab_add(int32_t /*a*/, int32_t /*b*/, int32_t /*c*/) { return 0; }
-<<<<<<< HEAD
 
   // Binds a cooked key code to a callback for the context mask (the
   // toolkit's hotkeys); the callback answers true when it took the key.
   typedef bool (*HotkeyFunc)(uint16_t key, uint32_t context, void* data);
   virtual void hotkey_add(uint16_t /*key*/, uint32_t /*context*/, HotkeyFunc /*func*/, void* /*data*/) {}
-=======
   // Emits new particles along the source (particlesys_source); answers how
   // many.
   virtual int particles_source(int /*sys*/, Fixpoint /*dt*/, const QVec3& /*source*/, const QVec3& /*spread*/,
@@ -150,7 +148,6 @@ class PhysicsServices {
     size = ImageCoOrd(640, 480);
     aspect = Fixpoint::from_int(1);
   }
->>>>>>> 1f0e951 (wip crash)
 };
 
 // The services in use: the headless ones until the game installs its own.
@@ -196,6 +193,9 @@ class HeadlessPhysics : public PhysicsServices {
   QVec3 eye_pos = sun;
   // What particles_render answers.
   int particles_drawn = 1;
+  // The map's repeat in physics metres for block_relativize; 0 no wrap.
+  Fixpoint repeat = Fixpoint::from_raw(0);
+  QVec3 last_light = sun;
 
   Fixpoint terrain_height(Fixpoint x, Fixpoint y) override;
   // (-slope_x, -slope_y, 1), grid size 1.0.
@@ -212,10 +212,8 @@ class HeadlessPhysics : public PhysicsServices {
   void delete_object(int obj) override;
   int particles_init(int n, Fixpoint a, Fixpoint b, const QVec3& v, int tluc) override;
   void particles_free(int sys) override;
-<<<<<<< HEAD
   // "hotkey 0x212d 20": code in hex, mask in decimal.
   void hotkey_add(uint16_t key, uint32_t context, HotkeyFunc func, void* data) override;
-=======
   // "update 3", "source 3", "render 3", "tiles 3 -1 0".
   void particles_update(int sys, Fixpoint dt) override;
   int particles_tluctab_add(int32_t a, int32_t b, int32_t c) override;
@@ -243,7 +241,7 @@ class HeadlessPhysics : public PhysicsServices {
   bool land_tiles(int& dw, int& dh, int& mw, int& mh) override;
   bool world_place(int i, WorldPlace& out) override;
   void eye(QVec3& pos, Matrix33& orientation) override;
->>>>>>> 1f0e951 (wip crash)
+  void block_relativize(const QVec3& ref, QVec3& pos) override;
 
   // Count of calls whose line starts with the word.
   int count(const std::string& word) const;
