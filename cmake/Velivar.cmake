@@ -28,3 +28,8 @@ function(velivar_bench name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# The game folder the build fills with the sample pile, and its genpile/
+# (the first folder of the game's resource search path).
+set(VELIVAR_GAME_DIR ${CMAKE_BINARY_DIR}/game)
+set(VELIVAR_GENPILE ${VELIVAR_GAME_DIR}/genpile)

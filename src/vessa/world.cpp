@@ -203,8 +203,9 @@ QVec3 World::place_position(signed char i) {
     return QVec3(Fixpoint::from_raw(0), Fixpoint::from_raw(0), Fixpoint::from_raw(0));
   }
   const WorldPlace::PlaceData& d = places[i].data;
-  const Fixpoint a = Fixpoint::from_int(d.column * 256 + d.x);
-  const Fixpoint b = Fixpoint::from_int(d.row * 256 + d.y);
+  // Sums wrap as the 32-bit original's did.
+  const Fixpoint a = Fixpoint::from_int(int32_t(uint32_t(d.column) * 256u + uint32_t(d.x)));
+  const Fixpoint b = Fixpoint::from_int(int32_t(uint32_t(d.row) * 256u + uint32_t(d.y)));
   Fixpoint z = Fixpoint::from_raw(0);
   if (land) land->height_at(z, QVec3(a, b, Fixpoint::from_raw(0)));
   return QVec3(a, -b, z);

@@ -10,7 +10,7 @@ build=$root/build-fuzz
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
   -DVELIVAR_FUZZ=ON -DVELIVAR_BENCH=OFF -DVELIVAR_SANITIZE=ON \
   -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
-cmake --build "$build" --target fuzz restool -j4
+cmake --build "$build" --target fuzz restool mkworld -j4
 
 # Seed inputs: a few real resource files from the resource tool.
 seeds=$build/fuzz-seeds
@@ -28,6 +28,16 @@ rm -rf "$seeds" && mkdir -p "$seeds"
   "$tool" add two.res 303 c -l >/dev/null
   rm -f a b c
 )
+# Seeds of one target alone, in a folder of its own (a corpus folder is read
+# with its subfolders): the world target starts from a small generated
+# catalogue.
+world_seeds=$build/fuzz-seeds-world
+rm -rf "$world_seeds" && mkdir -p "$world_seeds"
+"$build/tools/worldgen/mkworld" 0 "$world_seeds"
+rm -f "$world_seeds"/cat00bg.res
+# As a whole file: the target takes an input whose first byte is odd as the file.
+{ printf '\001'; cat "$world_seeds"/cat00sm.res; } > "$world_seeds"/whole
+rm -f "$world_seeds"/cat00sm.res
 
 status=0
 for src in "$root"/tests/fuzz/fuzz_*.cpp; do
@@ -35,9 +45,11 @@ for src in "$root"/tests/fuzz/fuzz_*.cpp; do
   corpus=$build/corpus/$name
   artifacts=$build/artifacts
   mkdir -p "$corpus" "$artifacts"
+  extra=()
+  [ "$name" = fuzz_world ] && extra=("$world_seeds")
   echo "== $name, ${secs} s"
   if ! ASAN_OPTIONS=detect_leaks=1 "$build/tests/fuzz/$name" -max_total_time="$secs" \
-      -artifact_prefix="$artifacts/$name-" -print_final_stats=1 "$corpus" "$seeds"; then
+      -artifact_prefix="$artifacts/$name-" -print_final_stats=1 "$corpus" "$seeds" "${extra[@]}"; then
     echo "== $name found a crash; inputs in $artifacts"
     status=1
   fi

@@ -40,6 +40,13 @@ Fixpoint height(World& w, int x, int y) {
   return z;
 }
 
+// A picture in the build's test-images/; its path, "" when it was not written.
+std::string write_png(const std::string& name, int w, int h, const unsigned char* pixels, const unsigned char* palette) {
+  const std::string path = test_image_path(name.c_str());
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  return plat_write_png8(path.c_str(), w, h, pixels, w, palette) ? path : "";
+}
+
 // The fixed overlay entries of every palette (hoops, arrows, texts, needles,
 // the neutral ramp, fast window, sun).
 bool fixed_index(int i) { return i < 64 || (i >= 152 && i <= 155) || i >= 247; }
@@ -158,8 +165,9 @@ TEST_F(GenpileTest, WritesTilesAndHeightMapAsPictures) {
     ResImage::read(level0, DataTile::texture_id(t, 0));
     std::set<int> colours(level0.image->data, level0.image->data + level0.image->size);
     EXPECT_GE(colours.size(), 8u) << t;
-    const std::string path = test_image_path(("genpile-cat03bg-tile" + std::to_string(t)).c_str());
-    EXPECT_TRUE(plat_write_png8(path.c_str(), 256, 256, level0.image->data, 256, World::palette->data()));
+    const std::string path =
+        write_png("genpile-cat03bg-tile" + std::to_string(t), 256, 256, level0.image->data, World::palette->data());
+    ASSERT_NE(path, "");
     EXPECT_GT(std::filesystem::file_size(path), 1000u);
   }
   const int side = 64;
@@ -177,8 +185,8 @@ TEST_F(GenpileTest, WritesTilesAndHeightMapAsPictures) {
   for (int i = 0; i < 256; i++)
     grey[3 * i] = grey[3 * i + 1] = grey[3 * i + 2] =
         static_cast<unsigned char>(std::clamp((i - *low) * 255 / (*high - *low), 0, 255));
-  const std::string path = test_image_path("genpile-cat03bg-heights");
-  EXPECT_TRUE(plat_write_png8(path.c_str(), across * side, down * side, map.data(), across * side, grey));
+  const std::string path = write_png("genpile-cat03bg-heights", across * side, down * side, map.data(), grey);
+  ASSERT_NE(path, "");
   EXPECT_GT(std::filesystem::file_size(path), 1000u);
 }
 
