@@ -663,6 +663,8 @@ void SetObjViewer(const QVec3& eye, const Matrix33& orientation) {
   for (auto& b : pass.bits) std::fill(std::begin(b), std::end(b), 0u);
 }
 
+const QVec3& GetObjViewer() { return pass.eye; }
+
 void BeginObjPass(int window, int level) {
   if (window < 0 || window >= OBJ_MAX_WINDOWS) {
     DbgError(1, "[BeginObjPass: window %d of %d]\n", window, OBJ_MAX_WINDOWS);

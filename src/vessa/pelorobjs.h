@@ -112,6 +112,8 @@ _PelorObj* ObjInSlot(int slot);
 // ------------------------------------------------------- render pass
 // Once per frame, land frame (world units) relative to the origin repeat.
 void SetObjViewer(const QVec3& eye, const Matrix33& orientation);
+// The eye given to SetObjViewer: the facets order their halves by it.
+const QVec3& GetObjViewer();
 // Around the drawing of one window (0 .. OBJ_MAX_WINDOWS - 1) at one mesh
 // level: starts a 3D frame and sets the 3D view for the window.
 void BeginObjPass(int window, int level);
