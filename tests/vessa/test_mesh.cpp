@@ -343,6 +343,45 @@ TEST_F(TwoLevels, AWindowThatDidNotProjectTheCoarserLevelProjectsItself) {
   }
 }
 
+// Level 4, 8 facets of 16 from (0, 0): 128 units a side.
+TEST_F(MeshTest, LevelBoxTest) {
+  struct Case {
+    const char* name;
+    Transform view;
+    int want;
+  } cases[] = {
+      {"seen from above", look_down(64, 64, 300), 1},
+      {"eye low over its middle: every corner off screen", look_down(64, 64, 2), 1},
+      {"eye under the ground looking down", look_down(64, 64, -50), 0},
+      {"far to the east", look_down(2000, 64, 300), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MinusXAxisCamera cam(ImageCoOrd(640, 480), F(1.5), F(1), c.view);
+    Mesh::SetupLevel(ImageCoOrd(4, 4), ImageCoOrd(0, 0), ImageCoOrd(0, 0), 4, 0, 4);
+    Mesh::EstimateBoundingBox(c.view, F(0), V(0, 0, 0), V(0, 0, 0));
+    EXPECT_EQ(Mesh::bounding_box_visible(cam), c.want);
+  }
+}
+
+// A level whose box no window sees draws its objects and no terrain, and
+// does not count as projected.
+TEST_F(MeshTest, UnseenLevelDrawsOnlyItsObjects) {
+  const Transform view = look_down(64, 64, -50);
+  MinusXAxisCamera cam(ImageCoOrd(640, 480), F(1.5), F(1), view);
+  Renderer r(cam);
+  object_at(40, 40, 1);
+  SetObjViewer(V(64, 64, -50), IdentityMatrix33());
+  Mesh::SetupLevel(ImageCoOrd(4, 4), ImageCoOrd(0, 0), ImageCoOrd(0, 0), 4, 0, 4);
+  Mesh::SetupGrid(view, ImageCoOrd(64, 64), ImageCoOrd(0, 0), 0, F(0), 0, 0);
+  fill_facets(false);
+  BeginObjPass(0, 4);
+  Mesh::render(r, 0, Mesh::RenderDirection(6), 1, 0);
+  EndObjPass();
+  EXPECT_EQ(Mesh::haveProjected, 0);
+  EXPECT_EQ(entries(), (Names{"obj1"}));
+}
+
 // ------------------------------------------------------------ transitions
 
 // The transition zone of an 18-facet level: every outer facet is covered,
