@@ -113,7 +113,7 @@
   X(Fixpoint, l_vtail, [6]) X(Fixpoint, h_vtail, [6])                              \
   X(Fixpoint, k, [2][MOVRA_BODIES][MOVRA_COORDS]) X(Fixpoint, save, [7][2])      \
   X(Fixpoint, MOVRA_hoop_quat, [4]) X(Fixpoint, powder_puff, [8][4])             \
-  X(signed char, motion, [6]) X(int, RopeSegs, [8])                               \
+  X(signed char, motion, [6]) X(_PelorObj*, RopeSegs, [8])                               \
   X(Fixpoint, global_wind, [2]) X(Fixpoint, Thermals, [MAX_THERMALS][5])           \
   X(Fixpoint, autopilot_quat, [4]) X(flight_info_block, fbd_info, )                \
   X(Fixpoint, Vht_X, [6]) X(Fixpoint, Vht_Z, [6]) X(Fixpoint, Vt_X, [6])           \

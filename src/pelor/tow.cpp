@@ -1,12 +1,32 @@
 #include "tow.h"
 
+#include "dbg.h"
+#include "flightinfo.h"
 #include "flugbau.h"
+#include "memall.h"
 #include "movra.h"
+#include "pelorobjs.h"
 #include "physserv.h"
 #include "qvec3.h"
 
 namespace {
 constexpr Fixpoint F(int whole) { return Fixpoint::from_int(whole); }
+
+// The rope's ends, the tow plane brought next to the glider's hook.
+void rope_ends(QVec3& tow_plane, QVec3& hook) {
+  hook = fbd_info.tow_hook;
+  tow_plane = fbd_info.tow_plane;
+  physics_services().block_relativize(hook, tow_plane);
+}
+
+// v x n / d, each component's product then quotient.
+QVec3 part(const QVec3& v, int n, int d) {
+  const Fixpoint fn = F(n), fd = F(d);
+  return QVec3(v.x * fn / fd, v.y * fn / fd, v.z * fn / fd);
+}
+
+int segment_index(const _PelorObj* segment) { return *static_cast<const int*>(segment->user_data); }
+
 }  // namespace
 
 void toe_plane_mechanicals(int b, Fixpoint* force, Fixpoint* torque) {
@@ -36,12 +56,53 @@ void DeleteRope() {
   if (!rope_there)
     return;
   PhysicsServices& services = physics_services();
-  for (int& seg : RopeSegs) {
-    services.delete_object(seg);
-    seg = 0;
+  for (_PelorObj*& seg : RopeSegs) {
+    DeleteObj(seg);
+    seg = nullptr;
   }
   MOVRA_tow_release = 100;
   MOVRA_toe_plane = F(0);
   services.audio_play_sfx(1221);
   rope_there = 0;
+}
+
+void CreateRope() {
+  if (rope_there)
+    return;
+  for (int i = 0; i < 8; ++i) {
+    int* index = static_cast<int*>(MemAllocZeroed(sizeof(int)));
+    *index = i;
+    _PelorObj* seg = CreateObj(nullptr, nullptr, Fixpoint::from_raw(0x104000),  // 16.25
+                               index, OBJ_DRAWABLE | OBJ_UPDATABLE | OBJ_OWNS_DATA | OBJ_UPDATE_LAST, UpdateRope,
+                               RenderRope);
+    if (!seg) {
+      MemFree(index);
+      DbgError(1, "Could not generate the rope object!\n");
+      return;
+    }
+    RopeSegs[i] = seg;
+  }
+  rope_there = 1;
+}
+
+bool UpdateRope(_PelorObj* segment) {
+  const int i = segment_index(segment);
+  QVec3 a, b;
+  rope_ends(a, b);
+  const QVec3 pos = b + part(a - b, 2 * i + 1, 16);
+  MoveObj(segment, pos);
+  if (_PelorObj* aircraft = physics_services().aircraft_object())
+    CopyObjTile(aircraft, segment);
+  else
+    WrapObjPos(segment);
+  return true;
+}
+
+int RenderRope(_PelorObj* segment, _PelorObj*) {
+  const int i = segment_index(segment);
+  QVec3 a, b;
+  rope_ends(a, b);
+  const QVec3 p0 = b + part(a - b, i, 8);
+  physics_services().draw_line(p0, p0 + part(a - b, 1, 8), 4);
+  return 0;
 }

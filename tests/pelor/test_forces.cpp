@@ -12,6 +12,7 @@
 #include "physserv.h"
 #include "propeller.h"
 #include "resets.h"
+#include "pelorobjs.h"
 #include "tow.h"
 
 namespace {
@@ -213,9 +214,9 @@ TEST_F(Forces, TowRelease) {
     fly(Grob103A, 0, 0, 0);
     MOVRA_toe_plane = F(100);
     MOVRA_tow_release = 0;
-    rope_there = 1;
-    for (int i = 0; i < 8; ++i)
-      RopeSegs[i] = i + 1;
+    InitObjSystem(4, 4);
+    rope_there = 0;  // the last case's objects went with the last object system
+    CreateRope();
     world.calls.clear();
     F_X = F(1);
     world.tape_playing = true;
@@ -228,7 +229,8 @@ TEST_F(Forces, TowRelease) {
     EXPECT_EQ(rope_there, c.releases ? 0 : 1);
     EXPECT_EQ(MOVRA_toe_plane.val, c.releases ? 0 : 100 << 16);
     EXPECT_EQ(world.count("sfx"), c.releases ? 1 : 0);
-    EXPECT_EQ(world.count("delete"), c.releases ? 8 : 0);
+    EXPECT_EQ(ObjCount(), c.releases ? 0 : 8);
+    FreeObjSystem();
     // Level and nearly at rest: the rope is (almost) all the force there is.
     EXPECT_NEAR(dbl(T_X), dbl(rope[0]), 0.05 * std::abs(dbl(rope[0])) + 0.5);
     EXPECT_NEAR(dbl(T_Z), dbl(rope[2]), 0.05 * std::abs(dbl(rope[2])) + 0.5);
