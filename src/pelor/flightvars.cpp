@@ -13,6 +13,7 @@
 #include "breakobj.h"
 #include "crash.h"
 #include "flightinfo.h"
+#include "flightstep.h"
 #include "flugbau.h"
 #include "forces.h"
 #include "gear.h"
@@ -73,6 +74,11 @@
   X(Fixpoint, autopilot_target_height, 0) X(Fixpoint, autopilot_return_value, 0)  \
   X(Fixpoint, yaw_rate, 0) X(Fixpoint, pitch_rate, 0) X(Fixpoint, roll_rate, 0)   \
   X(Fixpoint, velocity, 0)                                                        \
+  X(Fixpoint, ke, 0) X(Fixpoint, ka, 0) X(Fixpoint, kr, 0)                        \
+  X(Fixpoint, dke, 0) X(Fixpoint, dka, 0) X(Fixpoint, dkr, 0)                     \
+  X(Fixpoint, t_elevator, 0) X(Fixpoint, t_aileron, 0) X(Fixpoint, t_rudder, 0)   \
+  X(Fixpoint, MOVRA_speed_limit, 0x1040000) /* 260 */                            \
+  X(Fixpoint, key_aileron, 0) X(Fixpoint, key_elevator, 0) X(Fixpoint, key_rudder, 0) \
   X(Fixpoint, sin_aileron, 0) X(Fixpoint, cos_aileron, 0x10000)                   \
   X(Fixpoint, sin_elevator, 0) X(Fixpoint, cos_elevator, 0x10000)                 \
   X(Fixpoint, sin_rudder, 0) X(Fixpoint, cos_rudder, 0x10000)                     \
@@ -94,7 +100,11 @@
   X(int, MOVRA_gyro_terms, 1) X(MOVRA_function, airplane_forces, Extra_300S_idof)     \
   X(int, do_me_do_me, 0) X(int, counter, 0) X(unsigned char, PELOR_current_throttle, 0) \
   X(int, key_lbrake, 0) X(int, key_rbrake, 0) X(unsigned char, rope_there, 0)      \
-  X(short, therm_count, 0) X(int, minRelObj, 0) X(int, numBreakObjs, 0)
+  X(short, therm_count, 0) X(int, minRelObj, 0) X(int, numBreakObjs, 0)        \
+  X(int, MOVRA_crash_mode, 0)                                                     \
+  X(int, joy_aileron, 0) X(int, joy_elevator, 0) X(int, joy_rudder, 0)            \
+  X(unsigned char, set_trim, 0) X(unsigned char, set_autocoord, 0)                \
+  X(unsigned int, all_buttons, 0)
 
 // Tables that are zero at load.
 #define FLIGHT_ZERO_TABLES(X)                                                       \

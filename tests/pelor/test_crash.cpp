@@ -22,19 +22,6 @@ namespace {
 
 constexpr int kMapTiles = 4;  // the map repeats every 4 x 768 m
 
-// A crash-model item: a bare model header carrying the piece's values.
-std::vector<uint8_t> crash_item(QVec3 offset, QVec3 half, double size = 1.0) {
-  std::vector<uint8_t> item(CRASH_ITEM_HEADER, 0);
-  auto put = [&](size_t at, Fixpoint v) { PutLE32(&item[at], static_cast<uint32_t>(v.val)); };
-  put(CRASH_ITEM_SIZE, D(size));
-  const Fixpoint o[3] = {offset.x, offset.y, offset.z}, hx[3] = {half.x, half.y, half.z};
-  for (int j = 0; j < 3; ++j) {
-    put(CRASH_ITEM_OFFSET + 4 * j, o[j]);
-    put(CRASH_ITEM_HALF + 4 * j, hx[j]);
-  }
-  return item;
-}
-
 QVec3 V(double x, double y, double z) { return QVec3(D(x), D(y), D(z)); }
 
 class Crash : public FlightFixture {
