@@ -24,6 +24,7 @@
 #include "readout.h"
 #include "resets.h"
 #include "slew.h"
+#include "thermals.h"
 #include "tow.h"
 
 // Scalars with a load value: X(type, name, load).
@@ -87,7 +88,8 @@
   X(Fixpoint, htail_alpha, 0) X(Fixpoint, htail_beta, 0) X(Fixpoint, vtail_alpha, 0) \
   X(Fixpoint, vtail_beta, 0) X(Fixpoint, wing_alpha, 0) X(Fixpoint, wing_beta, 0) \
   X(Fixpoint, tow_radius, 0x70000)         /* 7.0 */                            \
-  X(Fixpoint, crash_radius, 0)
+  X(Fixpoint, crash_radius, 0)                                                    \
+  X(Fixpoint, lsimulation_time_step, 0x2000) /* 0.125 */
 
 #define FLIGHT_PLAIN(X)                                                                   \
   X(float, fuselage_length, 0) X(float, fuselage_height, 0) X(float, f_cm_offset, 0)      \
@@ -104,7 +106,7 @@
   X(int, MOVRA_crash_mode, 0)                                                     \
   X(int, joy_aileron, 0) X(int, joy_elevator, 0) X(int, joy_rudder, 0)            \
   X(unsigned char, set_trim, 0) X(unsigned char, set_autocoord, 0)                \
-  X(unsigned int, all_buttons, 0)
+  X(unsigned int, all_buttons, 0) X(int, thermal_tluc_tab, 0)
 
 // Tables that are zero at load.
 #define FLIGHT_ZERO_TABLES(X)                                                       \
@@ -131,7 +133,8 @@
   X(Fixpoint, Vw_Z, [6]) X(Fixpoint, fuselage_coupling, [6]) X(Fixpoint, tail_coupling, [6]) \
   X(QVec3, global_crash_offset, ) X(QVec3, global_crash_zero_off, )               \
   X(QVec3, relobj, [MOVRA_BODIES]) X(QVec3, crd_crash_off, )                      \
-  X(break_piece, breakObjs, [MAX_BREAK_OBJS])
+  X(break_piece, breakObjs, [MAX_BREAK_OBJS])                                     \
+  X(thermalData, tDatArr, [MAX_THERMALS]) X(QVec3, tm_vel, )
 
 // {+g, -g, knots of indicated airspeed} per type; never changed by the model.
 static constexpr fix plane_stress_load[MOVRA_NUM_TYPES][3] = {

@@ -104,7 +104,7 @@ bool HeadlessPhysics::land_tiles(int& dw, int& dh, int& mw, int& mh) {
   return has_world;
 }
 
-bool HeadlessPhysics::world_place(int i, WorldPlace& out) {
+bool HeadlessPhysics::world_place(int i, CataloguePlace& out) {
   if (!has_world || i < 0 || i >= static_cast<int>(places.size()))
     return false;
   out = places[static_cast<size_t>(i)];

@@ -22,13 +22,12 @@ class Camera;
 struct _PelorObj;
 
 // A place of the world catalogue as the thermals read it: its tile column
-// and row, its position (world units, world frame) and the two words at
-// offsets 16 and 20 (16.16), which a thermal place uses for its size and
-// strength.
-struct WorldPlace {
-  int tile_x, tile_y;
+// and row, its position on the ground (world frame, world units) and its two
+// heading words, which a thermal place uses for its size and strength.
+struct CataloguePlace {
+  int column, row;
   QVec3 position;
-  Fixpoint word16, word20;
+  Fixpoint heading_x, heading_y;
 };
 
 class PhysicsServices {
@@ -137,7 +136,7 @@ class PhysicsServices {
   // (mirrored) map; false with no world.
   virtual bool land_tiles(int& /*data_w*/, int& /*data_h*/, int& /*map_w*/, int& /*map_h*/) { return false; }
   // Place i (0..12) of the world catalogue; false when there is none.
-  virtual bool world_place(int /*i*/, WorldPlace& /*out*/) { return false; }
+  virtual bool world_place(int /*i*/, CataloguePlace& /*out*/) { return false; }
   // The frame's eye, physics units.
   virtual void eye(QVec3& pos, Matrix33& orientation) {
     pos = QVec3(Fixpoint::from_raw(0), Fixpoint::from_raw(0), Fixpoint::from_raw(0));
@@ -189,7 +188,7 @@ class HeadlessPhysics : public PhysicsServices {
   // The loaded world: none unless has_world.
   bool has_world = false;
   int data_w = 0, data_h = 0, map_w = 0, map_h = 0;
-  std::vector<WorldPlace> places;
+  std::vector<CataloguePlace> places;
   QVec3 eye_pos = sun;
   // What particles_render answers.
   int particles_drawn = 1;
@@ -239,7 +238,7 @@ class HeadlessPhysics : public PhysicsServices {
   uint32_t clock_ms() override { return clock; }
   _PelorObj* aircraft_object() override { return aircraft; }
   bool land_tiles(int& dw, int& dh, int& mw, int& mh) override;
-  bool world_place(int i, WorldPlace& out) override;
+  bool world_place(int i, CataloguePlace& out) override;
   void eye(QVec3& pos, Matrix33& orientation) override;
   void block_relativize(const QVec3& ref, QVec3& pos) override;
 
