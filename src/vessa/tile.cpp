@@ -129,8 +129,13 @@ void DataTile::texture_at(TextureHandle& h, int level, int use_detail) {
   if (use_detail && detail_map) {
     const fix umin = h.corner[0].x.raw() < h.corner[3].x.raw() ? h.corner[0].x.raw() : h.corner[3].x.raw();
     const fix vmin = h.corner[0].y.raw() < h.corner[3].y.raw() ? h.corner[0].y.raw() : h.corner[3].y.raw();
-    // One detail-map pixel per 4 texels of level 0.
-    const int d = detail_map->at(unsigned(umin >> 18), unsigned(vmin >> 18));
+    // One detail-map pixel per 4 texels of level 0. A square that starts
+    // before the tile's edge (a mirrored view's corners can) reads the edge.
+    const auto pixel = [](fix c) {
+      const int i = c < 0 ? 0 : c >> 18;
+      return unsigned(i < detail_map_side ? i : detail_map_side - 1);
+    };
+    const int d = detail_map->at(pixel(umin), pixel(vmin));
     if (d != 0) {
       h.texture = land->detail_textures[d - 1];
       for (SubPixelImageCoOrd& c : h.corner) {

@@ -246,6 +246,26 @@ TEST_F(LandTest, TextureCornersForLoadedAndDefaultLevelsAndDetail) {
   EXPECT_EQ(on_detail, 0);
 }
 
+// The surface query's square reaches 4 units past the point, so through a
+// mirrored view it can start a little before the data tile's edge: the
+// detail lookup stays on the map's edge pixel.
+TEST_F(LandTest, SurfaceQueryAtTheMirrorEdgeReadsTheDetailMapsEdge) {
+  auto land = open();
+  const Fixpoint zero = Fixpoint::from_raw(0);
+  Fixpoint height;
+  // Map column 2 is tile 1 mirrored east-west: x = 767 is the data tile's
+  // x = 0, on the detail map's west half; map row 1 mirrors it north-south.
+  for (int y : {0, 3, 255, 511}) {
+    int on_detail = -1;
+    land->height_and_surface_at(height, QVec3(Fixpoint::from_int(767), Fixpoint::from_int(y), zero), &on_detail);
+    EXPECT_EQ(on_detail, 1) << y;
+  }
+  // The east edge of the data tile, seen from its own side, has no detail.
+  int on_detail = -1;
+  land->height_and_surface_at(height, QVec3(Fixpoint::from_int(512), Fixpoint::from_int(0), zero), &on_detail);
+  EXPECT_EQ(on_detail, 0);
+}
+
 TEST_F(LandTest, UsageBitsAreTheDataTilesThroughEveryView) {
   auto land = open();
   DataTile* t0 = land->tiles[0];
