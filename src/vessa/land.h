@@ -5,13 +5,20 @@
 // 3..8. Land coordinates are world units, x east and y south.
 #pragma once
 
+#include <cstdint>
+
 #include "fixpp.h"
 #include "qvec3.h"
 
 class DataTile;
+class GameScreen;
 class ImageCoOrd;
+class Matrix33;
+class Renderer;
 class Texture;
 class Tile;
+class Transform;
+class Window;
 
 // Catalogue resource 2056: five little-endian 32-bit values.
 struct LandHeader {
@@ -74,6 +81,25 @@ class Land {
 
   void height_range(Fixpoint& low, Fixpoint& high);
 
+  // The terrain pass of one frame: levels hi down to lo around the eye
+  // (world frame), each drawn by every visible window that is not fast,
+  // objects facet by facet. altitude: the eye over the terrain.
+  void render(GameScreen* screen, const QVec3& eye, const Matrix33& orientation, const Transform& view,
+              int nwindow, Window** windows, Renderer** renderers, Fixpoint altitude, int lo, int hi);
+  // Places the nested squares of levels lo..hi around the eye's land
+  // position, pushed ahead along the land forward direction: origin[L] the
+  // land position of level L's corner, eye_cell[L] the facet that holds
+  // the eye.
+  static void place_levels(ImageCoOrd origin[11], ImageCoOrd eye_cell[11], const ImageCoOrd& eye,
+                           const QVec3& forward, const int quality[11], int lo, int hi);
+  // Heights, textures, haze and facet flags of the mesh's current level.
+  void setup_level_grid(const Transform& view, const ImageCoOrd& eye_cell, const ImageCoOrd& coarser_origin,
+                        int coarser_quality, int level, int has_hole, int previous);
+  // height_vectors for the frame's view.
+  void setup_height_table(const Transform& view);
+  // The mesh level's box over every height the land can have.
+  void estimate_bounding_box(const Transform& view);
+
   // 0, or -4 when resource 2056 is missing, not of type 51, not 20..24 bytes
   // long or unreadable.
   static int read_header(LandHeader* header);
@@ -104,3 +130,16 @@ class Land {
   unsigned char* coarse_pixels_ = nullptr;
   Fixpoint z_at(int a, int b, Fixpoint base);
 };
+
+// The terrain pass's integer rules, for the pass and its tests.
+// floor(log2 r2) / 2, the binary exponent of the distance whose square is
+// r2; 0 for a distance of 0.
+int land_distance_exponent(int64_t r2);
+// The haze row of a facet at squared distance r2 (whole world units):
+// 0..256, or -1 for none.
+int land_haze_row(int64_t r2, int32_t density_squared);
+// Perspective mapping at level L: never at 500.0 or more over the terrain,
+// always at the finest level lo, at lo + 1 when an edge midpoint of the
+// finest square (origin_lo, quality_lo) lies within the radius.
+int land_per_map(Fixpoint altitude, int L, int lo, const ImageCoOrd& origin_lo, int quality_lo,
+                 const ImageCoOrd& eye, int per_map_radius);

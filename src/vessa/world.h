@@ -14,6 +14,7 @@
 #include "fixpp.h"
 #include "grs.h"
 #include "qvec3.h"
+#include "worldview.h"
 
 class ByteImage;
 class Camera;
@@ -80,7 +81,7 @@ class WorldPlaces {
   WorldPlace places[count];
 };
 
-class World {
+class World : public WorldScene {
  public:
   static constexpr int sky_side = 256;
   static constexpr int sky_res_id = 2054;
@@ -96,7 +97,7 @@ class World {
   // For writing: takes the land and the picture, copies the places and the
   // palette, builds the haze and shade tables.
   World(Land* land, ByteImage* sky, const WorldPlaces& places, const Palette& palette);
-  ~World();
+  ~World() override;
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
@@ -108,7 +109,19 @@ class World {
   QVec3 place_position(signed char i);
   // The unit world heading of place i; (hx, -hy, 0) as it is when zero.
   QVec3 place_direction(signed char i) const;
-  void set_view_scale(int a, int b);
+  void set_view_scale(int a, int b) override;
+  Palette* screen_palette() const override { return palette; }
+
+  // One frame into at most 4 windows (more is fatal): per visible window
+  // that is not fast the sky, the clouds when they are on and the window
+  // hook; the fast windows' flat view; then the terrain with its objects.
+  void render(GameScreen* screen, const QVec3& eye, const Matrix33& orientation, const Transform& view,
+              int nwindow, Window** windows, Renderer** renderers) override;
+  // The sky gradient of one window above the horizon, down to where the
+  // lowest sky run starts. Leaves the camera's shift at -1.
+  void sky_pass(grs_canvas* canvas, const QVec3& eye, const Matrix33& orientation, Camera& camera);
+  // The cloud squares at height 3000.0 through the renderer's camera.
+  void cloud_pass(grs_canvas* canvas, const Transform& view, const Renderer& renderer);
 
   // Static colour tables of the one world.
   static Palette* palette;
@@ -134,3 +147,11 @@ class World {
  private:
   void make_sky_ramp();
 };
+
+// The altitude band of an eye h world units over the terrain: 2 below 32,
+// 3 below 64, .. 8 below 1536, else 9.
+int world_altitude_band(Fixpoint h);
+// Rewrites quality[8..10] for the band.
+void world_rewrite_quality(int quality[11], int band);
+// The coarsest level drawn: 8 below 32, 9 below 256, else 10.
+int world_coarsest_level(Fixpoint h);
