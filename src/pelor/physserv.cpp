@@ -186,13 +186,6 @@ void HeadlessPhysics::get_aircraft_repeat(int16_t& x, int16_t& y) {
   y = repeat_y;
 }
 
-int HeadlessPhysics::create_object(const QVec3*, Fixpoint size, void*, uint16_t flags) {
-  note("object " + raw(size) + " " + std::to_string(flags));
-  return next_handle_++;
-}
-
-void HeadlessPhysics::delete_object(int obj) { note("delete " + std::to_string(obj)); }
-
 int HeadlessPhysics::particles_init(int n, Fixpoint, Fixpoint, const QVec3&, int) {
   note("particles " + std::to_string(n));
   return next_handle_++;

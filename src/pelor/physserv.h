@@ -1,9 +1,11 @@
 // Everything the flight model asks of the rest of the game goes through one
 // PhysicsServices: the terrain, the crash start, sounds, grey-out, head
-// input, preferences, the tow-plane tape, world objects and particles. The
-// flight model never calls those subsystems itself, so it runs the same
-// over the real world and over HeadlessPhysics (the tests' terrain and
-// recording stubs).
+// input, preferences, the tow-plane tape, particles, the crash model and
+// drawing. The flight model never calls those subsystems itself, so it
+// runs the same over the real world and over HeadlessPhysics (the tests'
+// terrain and recording stubs). The rope's segments and the crash pieces
+// are world objects of the object system itself (pelorobjs.h), which runs
+// headless as it is.
 //
 // Positions and directions are in the physics frame (metres, x east, y
 // north, z up); the services convert where they must.
@@ -70,17 +72,6 @@ class PhysicsServices {
   virtual void set_aircraft_repeat(int16_t /*x*/, int16_t /*y*/) {}
   virtual void get_aircraft_repeat(int16_t& x, int16_t& y) { x = y = 0; }
 
-  // World objects the flight model makes (rope segments, crash pieces), by
-  // handle; 0 is no object.
-  typedef void (*ObjUpdate)(void* obj);
-  virtual int create_object(const QVec3* /*pos*/, Fixpoint /*size*/, void* /*user*/, uint16_t /*flags*/) {
-    return 0;
-  }
-  virtual void move_object(int /*obj*/, const QVec3& /*pos*/) {}
-  virtual void wrap_object(int /*obj*/) {}
-  // The object takes the aircraft object's map repeat (and is wrapped).
-  virtual void copy_aircraft_tile(int /*obj*/) {}
-  virtual void delete_object(int /*obj*/) {}
 
   // Particle systems (the thermal columns), by handle; 0 is none.
   virtual int particles_init(int /*n*/, Fixpoint /*a*/, Fixpoint /*b*/, const QVec3& /*v*/, int /*tluc*/) {
@@ -207,8 +198,6 @@ class HeadlessPhysics : public PhysicsServices {
   bool tow_tape(QVec3& pos, QVec3& vel) override;
   void set_aircraft_repeat(int16_t x, int16_t y) override;
   void get_aircraft_repeat(int16_t& x, int16_t& y) override;
-  int create_object(const QVec3* pos, Fixpoint size, void* user, uint16_t flags) override;
-  void delete_object(int obj) override;
   int particles_init(int n, Fixpoint a, Fixpoint b, const QVec3& v, int tluc) override;
   void particles_free(int sys) override;
   // "hotkey 0x212d 20": code in hex, mask in decimal.

@@ -112,7 +112,7 @@ void DoThermals() {
   ImageCoOrd size;
   Fixpoint aspect;
   services.main_view(size, aspect);
-  const Transform view = Transform(orientation, eye).inverse();
+  MinusXAxisCamera camera(size, R(0x18000), aspect, Transform(orientation, eye).inverse());
   for (int i = 0; i < MAX_THERMALS; ++i) {
     thermalData& col = tDatArr[i];
     if (!col.system)
@@ -125,7 +125,6 @@ void DoThermals() {
                                 repeat_x, repeat_y, F(1), R(0xb333), R(0x2000), R(0x143333), -1);
       col.drawn = 0;
     }
-    MinusXAxisCamera camera(size, R(0x18000), aspect, view);
     services.particles_set_repeat(col.system, repeat_x, repeat_y);
     if (services.particles_render(col.system, camera, eye, 0))
       col.drawn = 1;
