@@ -214,3 +214,37 @@ TEST_F(Tow, SegmentsAlongTheRope) {
     h.calls.clear();
   }
 }
+
+// The rope's pull from where the tow plane is and how fast the two part.
+TEST_F(Tow, RopeForce) {
+  struct Case {
+    const char* name;
+    QVec3 glider, glider_vel, tow_plane;
+    double pull_x;  // toward the tow plane at -x
+  } cases[] = {
+      {"40 m behind, at rest", V(1040, -500, 300), V(0, 0, 0), V(1000, -500, 300), -20},
+      {"60 m behind, at rest", V(1060, -500, 300), V(0, 0, 0), V(1000, -500, 300), 0},
+      {"60 m behind, parting at 1 m/s", V(1060, -500, 300), V(1, 0, 0), V(1000, -500, 300),
+       -(12.649 - 2 * (60.0 / 60 - 50.0 / 60)) * 60},
+      {"overtaking beyond 50 m", V(1060, -500, 300), V(-3, 0, 0), V(1000, -500, 300), 0},
+      // Across the seam: the tow plane 3072 m off is 40 m ahead.
+      {"across the seam", V(3080, -500, 300), V(0, 0, 0), V(3080 - 40 - 3072, -500, 300), -20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MOVRA_tow_release = 0;
+    h.tape_playing = true;
+    h.tape_pos = c.tow_plane;
+    h.tape_vel = V(0, 0, 0);
+    for (int j = 0; j < 3; ++j) {
+      A[0][j][0] = j == 0 ? c.glider.x : j == 1 ? c.glider.y : c.glider.z;
+      A[0][j][1] = j == 0 ? c.glider_vel.x : j == 1 ? c.glider_vel.y : c.glider_vel.z;
+    }
+    Fixpoint rope[3], torque[3];
+    toe_plane_mechanicals(0, rope, torque);
+    EXPECT_NEAR(dbl(rope[0]), c.pull_x, 0.05 + 0.002 * std::fabs(c.pull_x));
+    EXPECT_EQ(rope[1].val, 0);
+    EXPECT_EQ(rope[2].val, 0);
+    EXPECT_EQ(torque[0].val | torque[1].val | torque[2].val, 0);
+  }
+}
