@@ -198,14 +198,12 @@ void Renderer::clip(int plane, const RendererVertex& a, Fixpoint da, const Rende
                     s.point.z + t * (e.point.z - s.point.z));
   out.u = s.u + t * (e.u - s.u);
   out.v = s.v + t * (e.v - s.v);
-  if (plane != Camera::PLANE_HITHER) {
-    camera.project_on_plane_if_in_front(out, plane);
-    return;
-  }
-  // Made on the hither plane: the truncated t may leave it a raw unit short
-  // of the strict in-front test (always so when the start is the end behind
-  // the plane), which would drop the whole polygon. Its depth is still
-  // positive and close to hither, so it is projected.
+  // Made on the hither plane, the truncated t may leave the vertex a raw
+  // unit short of the strict in-front test (always so when the start is the
+  // end behind the plane), and a side plane's crossing next to such a vertex
+  // inherits it; the test would drop the whole polygon, or leave a
+  // triangle's vertex unprojected. The depth is still positive and close to
+  // hither, so the vertex is projected.
   out.status.in_front = static_cast<uint8_t>(camera.test_positive(out.point));
   if (out.status.in_front)
     camera.project_on_plane(out, plane);

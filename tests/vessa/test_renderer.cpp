@@ -157,6 +157,40 @@ TEST_F(RendererTest, HitherClipMakesAQuadWithInterpolatedUV) {
   }
 }
 
+// Side planes cut the hither plane's crossings again: a crossing next to a
+// vertex the hither clip left a raw unit short of hither is just as short.
+// The polygon is still drawn, and a triangle's vertices are all projected.
+TEST_F(RendererTest, SideCrossingsNextToHitherCrossingsAreDrawn) {
+  // Two corners behind the eye, one low off the bottom: the part in view
+  // covers about two thirds of the screen.
+  RendererVertex* a = vertex(V(1.635559, 3.849136, -2.236404), 0, 0);
+  RendererVertex* b = vertex(V(0.587921, -0.140701, 4.220779), 100, 0);
+  RendererVertex* c = vertex(V(-5.046463, -3.613403, 3.120987), 100, 100);
+  RendererVertex* d = vertex(V(-3.998825, 0.376434, -3.336197), 0, 100);
+  renderer_.pipeline_projected(polygon({a, b, c, d}));
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_STREQ(calls[0].entry, "upoly");
+  EXPECT_GE(calls[0].v.size(), 5u);
+  for (const grs_poly_vertex& q : calls[0].v) {
+    EXPECT_TRUE(q.x >= 0 && q.x <= Fr(640) && q.y >= 0 && q.y <= Fr(480)) << q.x << " " << q.y;
+    EXPECT_GT(q.w, 0);
+  }
+
+  calls.clear();
+  RendererTriangle t{};
+  t.vertices[0] = vertex(QVec3(R(-47270), R(285879), R(1207281)));  // behind
+  t.vertices[1] = vertex(QVec3(R(206197), R(-26183), R(-658652)));  // behind
+  t.vertices[2] = vertex(QVec3(R(-566495), R(-26018), R(-109115)));
+  renderer_.pipeline_projected(t);
+  ASSERT_FALSE(calls.empty());
+  for (const Call& k : calls)
+    for (const grs_poly_vertex& q : k.v) {
+      // Not snapped, so within rounding of the rectangle.
+      EXPECT_TRUE(q.x >= -Fr(1) && q.x <= Fr(641) && q.y >= -Fr(1) && q.y <= Fr(481)) << q.x << " " << q.y;
+      EXPECT_GT(q.w, 0);
+    }
+}
+
 TEST_F(RendererTest, TriangleBecomesTwoTrianglesThroughTheClippingEntry) {
   RendererVertex* a = vertex(V(-5, -0.6, -0.5), 0, 0);
   RendererVertex* b = vertex(V(-5, 0.6, -0.5), 64, 0);
