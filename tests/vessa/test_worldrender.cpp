@@ -1,0 +1,412 @@
+// A frame of the world: altitude bands, the sky pass, the window limit, the
+// terrain pass's level rules over a small catalogue, and whole frames of a
+// sample catalogue.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "2d.h"
+#include "axiscamera.h"
+#include "frames.h"
+#include "gamescreen.h"
+#include "image.h"
+#include "imagecoord.h"
+#include "land.h"
+#include "matrix33.h"
+#include "mesh.h"
+#include "palette.h"
+#include "pelorobjs.h"
+#include "renderer.h"
+#include "res.h"
+#include "resimage.h"
+#include "screenfix.h"
+#include "test_png.h"
+#include "tile.h"
+#include "transform.h"
+#include "window.h"
+#include "world.h"
+#include "worldview.h"
+
+namespace {
+
+constexpr Fixpoint R(fix raw) { return Fixpoint::from_raw(raw); }
+constexpr Fixpoint F(double v) { return R(static_cast<fix>(v * 65536.0)); }
+QVec3 V(double x, double y, double z) { return QVec3(F(x), F(y), F(z)); }
+
+// A direction at a heading (degrees from +x toward +y) and pitch.
+QVec3 looking(double heading, double pitch) {
+  const double h = heading * M_PI / 180, p = pitch * M_PI / 180;
+  return V(std::cos(p) * std::cos(h), std::cos(p) * std::sin(h), std::sin(p));
+}
+
+// The view a world view sets for an eye.
+Transform view_of(const QVec3& eye, const Matrix33& orientation) {
+  return Transform(orientation.transpose()) * TranslationTransform(-eye);
+}
+
+}  // namespace
+
+TEST(WorldBands, AltitudeQualityAndCoarsestLevel) {
+  const struct {
+    double h;
+    int band, coarsest;
+  } cases[] = {{-5, 2, 8},   {31.99998, 2, 8}, {32, 3, 9},     {63.99998, 3, 9},   {64, 4, 9},  {255.99998, 5, 9},
+               {256, 6, 10}, {511, 6, 10},     {767.9, 7, 10}, {1535.99998, 8, 10}, {1536, 9, 10}, {30000, 9, 10}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(world_altitude_band(F(c.h)), c.band) << c.h;
+    EXPECT_EQ(world_coarsest_level(F(c.h)), c.coarsest) << c.h;
+  }
+  // Detail setting 4: q = 10, the largest of 10, quality[0] and 2..7.
+  int q[11] = {8, 2, 4, 5, 7, 7, 7, 7, 8, 0, 0};
+  world_rewrite_quality(q, 5);
+  EXPECT_EQ(q[8], 9);   // min(10, 8 + 4 / 3)
+  EXPECT_EQ(q[9], 8);   // 2 + (12 >> 1)
+  EXPECT_EQ(q[10], 7);  // 2 + (11 >> 1)
+  world_rewrite_quality(q, 9);
+  EXPECT_EQ(q[8], 10);  // min(10, 8 + 8 / 3)
+  int big[11] = {10, 2, 8, 8, 7, 7, 6, 12, 10, 0, 0};
+  world_rewrite_quality(big, 2);
+  EXPECT_EQ(big[8], 10);  // 10 + 1 / 3
+}
+
+// ------------------------------------------------------------ sky pass
+
+class SkyPass : public ScreenTest {
+ protected:
+  static constexpr unsigned char kUnset = 0xEE, kLow = 10, kMid = 20, kHigh = 30;
+  static constexpr int W = 320, H = 240;
+
+  void SetUp() override {
+    ScreenTest::SetUp();
+    Start(20, true);
+    pixels_.assign(W * H, kUnset);
+    gr_init_canvas(&canvas_, pixels_.data(), BMT_FLAT8, W, H);
+    world_.reset(new World(new Land(ImageCoOrd(1, 1)), nullptr, WorldPlaces(), R3G3B2Palette()));
+    World::sky_ramp = static_cast<unsigned char*>(malloc(256));
+    for (int i = 0; i < 256; i++) World::sky_ramp[i] = i < 90 ? kLow : i < 200 ? kMid : kHigh;
+    World::sky_runs = static_cast<int*>(malloc(4 * sizeof(int)));
+    const int runs[4] = {3, 0, 90, 200};
+    memcpy(World::sky_runs, runs, sizeof runs);
+    for (grs_poly_vertex*& e : world_->edge_points) e = static_cast<grs_poly_vertex*>(calloc(3, sizeof(grs_poly_vertex)));
+    world_->land->quality[10] = 7;
+  }
+  void TearDown() override {
+    world_.reset();
+    ScreenTest::TearDown();
+  }
+
+  // The eye at height z looking along d, rolled; zoom 1.5, aspect 1.
+  void draw(const QVec3& d, double roll, double z) {
+    eye_ = DirectionMatrix33(d, F(roll * M_PI / 180));
+    camera_.reset(new MinusXAxisCamera(ImageCoOrd(W, H), F(1.5), F(1), view_of(V(0, 0, z), eye_)));
+    world_->sky_pass(&canvas_, V(0, 0, z), eye_, *camera_);
+    EXPECT_EQ(camera_->shift, -1);
+  }
+  // Signed distance of a pixel's centre above the horizon line, in pixels,
+  // from the camera's own projection of two points on it.
+  double above_horizon(int x, int y) const {
+    const QVec3 D = eye_ * camera_->clip_planes[Camera::PLANE_HITHER];
+    const double dx = D.x.raw() / 65536.0, dy = D.y.raw() / 65536.0;
+    int in, on;
+    SubPixelImageCoOrd a, b, up;
+    camera_->project_if_in_front(camera_->top->transform_vector(V(8 * dx - dy, 8 * dy + dx, 0)), in, on, a);
+    camera_->project_if_in_front(camera_->top->transform_vector(V(8 * dx + dy, 8 * dy - dx, 0)), in, on, b);
+    camera_->project_if_in_front(camera_->top->transform_vector(V(8 * dx, 8 * dy, 0.25)), in, on, up);
+    const double ax = a.x.raw() / 65536.0, ay = a.y.raw() / 65536.0, bx = b.x.raw() / 65536.0, by = b.y.raw() / 65536.0;
+    // Normal of the line a-b toward the sky.
+    double nx = ay - by, ny = bx - ax;
+    const double l = std::hypot(nx, ny);
+    nx /= l;
+    ny /= l;
+    if ((up.x.raw() / 65536.0 - ax) * nx + (up.y.raw() / 65536.0 - ay) * ny < 0) nx = -nx, ny = -ny;
+    return (x + 0.5 - ax) * nx + (y + 0.5 - ay) * ny;
+  }
+  // Every pixel at least a pixel away from a band edge has the band's
+  // colour (start of the lowest run in pixels above the horizon).
+  void expect_bands(double lowest) {
+    int checked = 0;
+    for (int y = 0; y < H; y++)
+      for (int x = 0; x < W; x++) {
+        const double t = above_horizon(x, y);
+        unsigned char want;
+        if (t < lowest - 1.5) want = kUnset;
+        else if (t > lowest + 1.5 && t < 90 / 8.0 - 1.5) want = kLow;
+        else if (t > 90 / 8.0 + 1.5 && t < 25 - 1.5) want = kMid;
+        else if (t > 25 + 1.5) want = kHigh;
+        else continue;
+        ASSERT_EQ(int(pixels_[y * W + x]), int(want)) << x << "," << y << " t " << t;
+        checked++;
+      }
+    EXPECT_GT(checked, W * H * 9 / 10);
+  }
+
+  std::vector<unsigned char> pixels_;
+  grs_canvas canvas_{};
+  std::unique_ptr<World> world_;
+  Matrix33 eye_;
+  std::unique_ptr<MinusXAxisCamera> camera_;
+};
+
+TEST_F(SkyPass, LevelHorizonBands) {
+  draw(looking(30, 0), 0, 0);
+  // 11.25 and 25 pixels above the horizon, nothing below it.
+  EXPECT_EQ(pixels_[(H / 2 - 5) * W + 10], kLow);
+  EXPECT_EQ(pixels_[(H / 2 - 18) * W + 10], kMid);
+  EXPECT_EQ(pixels_[(H / 2 - 30) * W + 10], kHigh);
+  EXPECT_EQ(pixels_[(H / 2 + 2) * W + 10], kUnset);
+  expect_bands(0);
+}
+
+TEST_F(SkyPass, RolledAndPitchedHorizons) {
+  for (double roll : {20.0, -35.0, 80.0, 90.0, 135.0, 180.0})
+    for (double pitch : {0.0, 5.0, -8.0}) {
+      SCOPED_TRACE(std::to_string(roll) + " " + std::to_string(pitch));
+      pixels_.assign(W * H, kUnset);
+      draw(looking(-60, pitch), roll, 0);
+      expect_bands(0);
+    }
+}
+
+TEST_F(SkyPass, HighEyeTakesTheLowestColourFarBelowTheHorizon) {
+  // From 1,200 the first run starts at -4000: 500 pixels below the horizon.
+  // Looking down, the horizon lies above the window: everything down to
+  // the line 500 pixels under it takes the lowest colour.
+  const double t = (120.0 + 300) / 180;  // the horizon 300 pixels above the top (vertical scale 180)
+  draw(looking(0, -std::atan(t) * 180 / M_PI), 0, 1200);
+  expect_bands(-500);
+  EXPECT_EQ(pixels_[100 * W + 5], kLow);
+  EXPECT_EQ(pixels_[(H - 1) * W + 5], kUnset);
+  // Below 1,000 the start follows the height: -(z * 15) / (2 q + 1).
+  pixels_.assign(W * H, kUnset);
+  draw(looking(0, 0), 0, 600);
+  expect_bands(-(600 * 15 / 15) / 8.0);
+}
+
+TEST_F(SkyPass, StraightDownDrawsNothingStraightUpClears) {
+  draw(V(0, 0, -1), 0, 0);
+  for (unsigned char p : pixels_) ASSERT_EQ(p, kUnset);
+  draw(V(0, 0, 1), 0, 0);
+  for (unsigned char p : pixels_) ASSERT_EQ(p, kHigh);
+}
+
+TEST_F(SkyPass, NoLineInTheWindowClearsToTheColourAtTheCorner) {
+  // Looking up 40 degrees: the horizon and all three lines lie below the
+  // window, which shows the top of the ramp.
+  draw(looking(0, 40), 0, 0);
+  for (unsigned char p : pixels_) ASSERT_EQ(p, kHigh);
+}
+
+// ------------------------------------------------- a small catalogue
+
+namespace {
+
+// 2 x 2 data tiles, heights rising east, every texture level a pattern of
+// its own so the level drawn can be read back from the bitmap's size.
+constexpr int kAcross = 2, kDown = 2;
+
+void write_fixture(const char* name) {
+  Land* land = new Land(ImageCoOrd(kAcross, kDown));
+  static R3G3B2Palette cube;
+  for (int t = 0; t < kAcross * kDown; t++) {
+    ByteImage* heights = new ByteImage(64, 64);
+    for (unsigned j = 0; j < 64; j++)
+      for (unsigned i = 0; i < 64; i++) heights->at(i, j) = static_cast<unsigned char>((i + 64 * (t % kAcross)) / 4);
+    ByteImage* tex = new ByteImage(256, 256);
+    for (unsigned y = 0; y < 256; y++)
+      for (unsigned x = 0; x < 256; x++) tex->at(x, y) = static_cast<unsigned char>(((x / 8 + y / 8) & 1) ? 0x1C : 0xE0);
+    tex->palette = &cube;
+    land->tiles[land->num_tiles++] = new DataTile(*land, heights, tex, nullptr, 0, 0);
+  }
+  ByteImage* sky = new ByteImage(256, 256);
+  for (unsigned i = 0; i < sky->size; i++) sky->data[i] = static_cast<unsigned char>(i % 7 ? 0 : 0xFF);
+  WorldPlaces places;
+  places[1].data = {0, 0, 128, 128, F(1), F(0)};
+  World w(land, sky, places, cube);
+  ASSERT_EQ(w.write_res(name), 0);
+}
+
+// The world's tile textures, as the texture cache would load them.
+struct LoadedTextures {
+  explicit LoadedTextures(Land* l) : land(l) {
+    for (int t = 0; t < land->num_tiles; t++)
+      for (int L = 0; L < Tile::levels; L++) {
+        const unsigned side = 256u >> L;
+        Texture* tex = new Texture(new ByteImage(side, side), 0);
+        ResImage::read(*tex, DataTile::texture_id(t, L));
+        land->tiles[t]->texture_levels[L] = tex;
+      }
+    land->make_coarse_levels();
+  }
+  ~LoadedTextures() {
+    land->free_coarse_levels();
+    for (int t = 0; t < land->num_tiles; t++)
+      for (int L = 0; L < Tile::levels; L++) {
+        delete land->tiles[t]->texture_levels[L];
+        land->tiles[t]->texture_levels[L] = &default_texture();
+      }
+  }
+  Land* land;
+};
+
+// Counts the levels the pass visits.
+class CountingScreen : public GameScreen {
+ public:
+  using GameScreen::GameScreen;
+  void ticktock_fast() override { ticks++; }
+  int ticks = 0;
+};
+
+int drawn_objects = 0;
+int count_object(_PelorObj*, _PelorObj*) { return ++drawn_objects, 0; }
+
+}  // namespace
+
+class SmallWorld : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    Start(20, true);
+    write_fixture("small.res");
+    world_.reset(new World("small.res", nullptr, nullptr));
+    world_->land->set_detail(4);
+    textures_.reset(new LoadedTextures(world_->land));
+    pixels_.assign(320 * 240, 0);
+    gr_init_canvas(&canvas_, pixels_.data(), BMT_FLAT8, 320, 240);
+  }
+  void TearDown() override {
+    textures_.reset();
+    world_.reset();
+    ScreenTest::TearDown();
+  }
+
+  // One frame into one bitmap window over the canvas, the pass's levels
+  // chosen by the world.
+  void frame(const QVec3& eye, const Matrix33& o, GameScreen* screen = nullptr) {
+    camera_.reset(new MinusXAxisCamera(ImageCoOrd(320, 240), F(1.5), F(1), view_of(eye, o)));
+    renderer_.reset(new Renderer(*camera_));
+    window_.visible = 1;
+    window_.fast = 0;
+    Window* windows[1] = {&window_};
+    Renderer* renderers[1] = {renderer_.get()};
+    world_->render(screen, eye, o, view_of(eye, o), 1, windows, renderers);
+  }
+
+  // A window over the test canvas.
+  struct CanvasWindow : Window {
+    grs_canvas* c = nullptr;
+    grs_canvas* canvas() override { return c; }
+  } window_;
+  std::unique_ptr<World> world_;
+  std::unique_ptr<LoadedTextures> textures_;
+  std::unique_ptr<Camera> camera_;
+  std::unique_ptr<Renderer> renderer_;
+  std::vector<unsigned char> pixels_;
+  grs_canvas canvas_{};
+};
+
+TEST_F(SmallWorld, FiveWindowsAreFatal) {
+  Window* windows[5] = {};
+  Renderer* renderers[5] = {};
+  const QVec3 eye = V(100, -100, 50);
+  const std::string m = fatal_message(
+      [&] { world_->render(nullptr, eye, IdentityMatrix33(), view_of(eye, IdentityMatrix33()), 5, windows, renderers); });
+  EXPECT_NE(m.find("World::render called with nwindow>4"), std::string::npos) << m;
+}
+
+TEST_F(SmallWorld, TextureLevelAndHazeOfEveryFacetFromTheFormulas) {
+  window_.c = &canvas_;
+  const DirectionMatrix33 o(looking(20, -20));
+  Land* land = world_->land;
+  land->set_texture_bias(320, 0);  // 0 + 1 - 8 = -7
+  ASSERT_EQ(land->texture_bias, -7);
+  for (double z : {20.0, 300.0}) {
+    const QVec3 eye = V(300, -200, z);
+    frame(eye, o);
+    // The pass ends on the finest level: check its facets.
+    const int L = Mesh::level;
+    int textured = 0, hazed = 0;
+    for (int k = 0; k < Mesh::totalNumFacet; k++) {
+      const MeshFacet& f = Mesh::facet[k];
+      if (!f.visible) continue;
+      const QVec3& p = f.top_left->point;
+      const int64_t x = p.x.raw() >> 16, y = p.y.raw() >> 16, zz = p.z.raw() >> 16;
+      const int64_t r2 = x * x + y * y + zz * zz;
+      int e = 0;
+      while ((int64_t(1) << (2 * e + 2)) <= r2) e++;  // floor(log2 r2) / 2
+      ASSERT_EQ(e, land_distance_exponent(r2));
+      if (L <= 7 && !f.border) {
+        const int level = std::clamp(e + land->texture_bias, 0, 8);
+        EXPECT_EQ(f.texture.texture->bitmap.w, 256 >> level) << k;
+        textured++;
+      }
+      // Haze: t = r2 * 256 >> 16; row sqrt(t) * 256 from the table, none at 0.
+      const int64_t t = (r2 * 256) >> 16;
+      const uint8_t* want = nullptr;
+      if (t >= 65536)
+        want = World::haze_table->rows[256];
+      else if ((sqrt_table[int(t >> 4)].raw() >> 8) != 0)
+        want = World::haze_table->rows[sqrt_table[int(t >> 4)].raw() >> 8];
+      EXPECT_EQ(f.haze, want) << k;
+      if (want) hazed++;
+      if (r2 < 4096) {
+        EXPECT_EQ(f.haze, nullptr);
+      }
+    }
+    EXPECT_GT(textured, 10);
+    // Within 64 units nothing is hazed: so the whole finest level close to
+    // the ground, most of it from 300 up.
+    if (z > 100) EXPECT_GT(hazed, Mesh::totalNumFacet / 2);
+    else EXPECT_EQ(hazed, 0);
+  }
+}
+
+TEST_F(SmallWorld, PerspectiveOffFromAnAltitudeOf500) {
+  window_.c = &canvas_;
+  const DirectionMatrix33 o(looking(0, -30));
+  Fixpoint ground;
+  world_->land->height_at(ground, V(300, 200, 0));
+  frame(QVec3(F(300), F(-200), ground + F(499.99)), o);
+  EXPECT_EQ(Mesh::doPerMap, 1);
+  frame(QVec3(F(300), F(-200), ground + F(500)), o);
+  EXPECT_EQ(Mesh::doPerMap, 0);
+}
+
+TEST_F(SmallWorld, UnseenLevelSkippedLookingDownEndsThePassLookingUp) {
+  window_.c = &canvas_;
+  CountingScreen screen(scr, World::palette, nullptr, nullptr, 1, F(0));
+  Land* land = world_->land;
+  // From 300 over the ground (above every height the land's box allows)
+  // looking straight up: no level's box is in front. The coarsest level's
+  // objects are drawn, an object overhead among them, and the pass ends.
+  Fixpoint ground;
+  land->height_at(ground, V(200, 200, 0));
+  const QVec3 eye = QVec3(F(200), F(-200), ground + F(300));
+  QVec3 obj_pos = land_to_physics(QVec3(F(200), F(200), eye.z + F(40)));
+  _PelorObj* obj = CreateObj(&obj_pos, nullptr, F(2), nullptr, OBJ_DRAWABLE, nullptr, count_object);
+  ASSERT_NE(obj, nullptr);
+  drawn_objects = 0;
+  frame(eye, DirectionMatrix33(V(0, 0, 1)), &screen);
+  EXPECT_EQ(screen.ticks, 1);
+  EXPECT_EQ(Mesh::level, world_coarsest_level(F(300)));
+  EXPECT_GE(drawn_objects, 1);
+
+  // Looking down from high up with a narrow view far ahead: the small fine
+  // levels are not seen and are passed over down to the finest.
+  screen.ticks = 0;
+  const QVec3 high = QVec3(F(200), F(-200), ground + F(600));
+  const DirectionMatrix33 down(looking(0, -30));
+  camera_.reset(new MinusXAxisCamera(ImageCoOrd(320, 240), F(12), F(1), view_of(high, down)));
+  renderer_.reset(new Renderer(*camera_));
+  Window* windows[1] = {&window_};
+  Renderer* renderers[1] = {renderer_.get()};
+  land->render(&screen, high, down, view_of(high, down), 1, windows, renderers, F(600), 2, 10);
+  EXPECT_EQ(screen.ticks, 9);
+  EXPECT_EQ(Mesh::level, 2);
+  DeleteObj(obj);
+}
