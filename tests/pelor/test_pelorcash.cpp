@@ -313,6 +313,16 @@ TEST_F(CacheTest, PuntingALevelMakesTheFinerOnesBorrowTheNextLoadedCoarserOne) {
   TileSpoofer::term();
 }
 
+TEST(CacheSlots, ALandOfMoreDataTilesThanTheSlotsIsRefused) {
+  // The catalogue's land refuses such a header itself; the cache does not
+  // take one either.
+  Land big(ImageCoOrd(101, 1));
+  big.num_tiles = 101;
+  EXPECT_EQ(fatal_message([&] { PelorCasher::init(big); }), "ERROR: PelorCasher::init(): 101 data tiles, at most 100\n");
+  EXPECT_EQ(PelorCasher::land, nullptr);
+  big.num_tiles = 0;
+}
+
 // The loaded levels the pager leaves; the cache starts with levels 0 of
 // tiles 0..5, 1 of 0..11 and 4..8 of all.
 class PagerTest : public CacheTest {
