@@ -410,3 +410,124 @@ TEST_F(SmallWorld, UnseenLevelSkippedLookingDownEndsThePassLookingUp) {
   EXPECT_EQ(Mesh::level, 2);
   DeleteObj(obj);
 }
+
+// ------------------------------------------------- the sample catalogue
+
+namespace {
+
+uint64_t hash_of(const unsigned char* p, size_t n) {
+  uint64_t h = 1469598103934665603ull;
+  for (size_t i = 0; i < n; i++) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+
+}  // namespace
+
+class SampleWorld : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    Start(20, true);
+    const std::string name = std::string(VELIVAR_GENPILE) + "/" + world_catalogue_name(0, 0);
+    world_.reset(new World(name.c_str(), nullptr, nullptr));
+    world_->land->set_detail(4);
+    textures_.reset(new LoadedTextures(world_->land));
+  }
+  void TearDown() override {
+    textures_.reset();
+    world_.reset();
+    ScreenTest::TearDown();
+  }
+
+  // The frame the view draws from eye along d, its window first filled
+  // with fill.
+  std::vector<unsigned char> frame(CentredWorldView& view, const QVec3& eye, const QVec3& d, unsigned char fill) {
+    view.frame_start();
+    grs_canvas* c = view.window->canvas();
+    for (int y = 0; y < c->bm.h; y++) memset(c->bm.bits + size_t(y) * c->bm.row, fill, c->bm.w);
+    view.render(eye, DirectionMatrix33(d));
+    std::vector<unsigned char> out;
+    for (int y = 0; y < c->bm.h; y++) out.insert(out.end(), c->bm.bits + size_t(y) * c->bm.row, c->bm.bits + size_t(y) * c->bm.row + c->bm.w);
+    view.frame_end();
+    return out;
+  }
+
+  std::unique_ptr<World> world_;
+  std::unique_ptr<LoadedTextures> textures_;
+};
+
+TEST_F(SampleWorld, FrameFromPlaceOneSkyAboveTexturedTerrainBelow) {
+  CentredWorldView view(scr, world_.get(), 0, 640, 480, nullptr, nullptr);
+  QVec3 eye = world_->place_position(1);
+  eye.z = eye.z + F(2);
+  const QVec3 d = world_->place_direction(1);
+  const std::vector<unsigned char> a = frame(view, eye, d, 0x00);
+  const std::vector<unsigned char> b = frame(view, eye, d, 0xFF);
+  ASSERT_EQ(a.size(), 640u * 480u);
+  // Every pixel written: two fills give the same frame, but for single
+  // pixels on a few shared terrain edges where the perspective mapper's
+  // constant-depth lines or the 2D library's own clipping meet a neighbour
+  // drawn another way. Sky and terrain meet without a gap.
+  size_t unwritten = 0;
+  for (size_t i = 0; i < a.size(); i++) {
+    if (a[i] == b[i]) continue;
+    unwritten++;
+    const int x = int(i % 640), y = int(i / 640);
+    EXPECT_GT(y, 240) << x << "," << y << ": unwritten above the horizon";
+    for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+      const int nx = x + dx, ny = y + dy;
+      if (nx < 0 || nx >= 640 || ny < 0 || ny >= 480) continue;
+      EXPECT_EQ(a[size_t(ny) * 640 + nx], b[size_t(ny) * 640 + nx]) << x << "," << y << ": more than a pixel unwritten";
+    }
+  }
+  EXPECT_LT(unwritten, 640u * 480u / 10000u);
+
+  const std::set<unsigned char> sky(World::sky_ramp, World::sky_ramp + 256);
+  // The top 60 rows are sky colours, high above any hill.
+  for (int y = 0; y < 60; y++)
+    for (int x = 0; x < 640; x++) ASSERT_TRUE(sky.count(a[size_t(y) * 640 + x])) << x << "," << y;
+  // The bottom rows are near terrain, textured: many colours and no sky.
+  std::set<unsigned char> ground;
+  size_t sky_below = 0;
+  for (int y = 300; y < 480; y++)
+    for (int x = 0; x < 640; x++) {
+      const unsigned char p = a[size_t(y) * 640 + x];
+      ground.insert(p);
+      sky_below += sky.count(p);
+    }
+  EXPECT_GE(ground.size(), 6u);
+  EXPECT_LT(sky_below, 640u * 180u / 100u);
+
+  grs_canvas* c = view.window->canvas();
+  EXPECT_TRUE(write_canvas_png("world-place1", c, World::palette->data()));
+  int counter = 0;
+  const std::string dump = vessa_dump_canvas(c, World::palette, &counter);
+  ASSERT_FALSE(dump.empty());
+  std::unique_ptr<ByteImage> back(ByteImage::read_pcx(dump.c_str(), 1));
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->width, 640u);
+  ASSERT_EQ(back->height, 480u);
+  EXPECT_EQ(std::vector<unsigned char>(back->data, back->data + back->size), b);
+}
+
+TEST_F(SampleWorld, FramesAlongAPathAreTheSameOnASecondRun) {
+  auto run = [&] {
+    CentredWorldView view(scr, world_.get(), 0, 640, 480, nullptr, nullptr);
+    std::vector<uint64_t> hashes;
+    const QVec3 start = world_->place_position(0), d0 = world_->place_direction(0);
+    for (int i = 0; i < 6; i++) {
+      // Along the runway, climbing and turning.
+      const double a = i * 0.15, s = i * 40.0;
+      const QVec3 eye = start + QVec3(d0.x * F(s), d0.y * F(s), F(2 + 15.0 * i));
+      const QVec3 d = V(std::cos(a) * d0.x.raw() / 65536.0 - std::sin(a) * d0.y.raw() / 65536.0,
+                        std::sin(a) * d0.x.raw() / 65536.0 + std::cos(a) * d0.y.raw() / 65536.0, -0.05 * i);
+      const std::vector<unsigned char> f = frame(view, eye, d, 0);
+      hashes.push_back(hash_of(f.data(), f.size()));
+    }
+    return hashes;
+  };
+  const std::vector<uint64_t> first = run();
+  EXPECT_EQ(run(), first);
+  // The frames differ from each other: the path moves.
+  EXPECT_EQ(std::set<uint64_t>(first.begin(), first.end()).size(), first.size());
+}
