@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "aerotab.h"
 #include "airplane.h"
 #include "flightvars.h"
 #include "flugbau.h"
@@ -298,5 +299,101 @@ TEST_F(Forces, GroundRest) {
       EXPECT_NE(powder_puff[k][3].val, -2000 << 16);
     }
     EXPECT_NEAR(depth, 1.0, 0.05);
+  }
+}
+
+// In symmetric flight the forces are those of the wing halves and the
+// horizontal tail (with the propeller's wash on it, and its thrust): the
+// evaluation agrees with the same element procedure worked in double
+// precision on the compiled tables, for every type, at an angle of attack
+// either side of the glide's and with the glider's airbrakes. A dropped or
+// doubled term, a sign, a lost density or a misplaced control shows here.
+TEST_F(Forces, SymmetricFlightAgainstDoublePrecision) {
+  const int e = AERO_ZERO_SIDESLIP;
+  // Circulations, stall rule, induced and effective normal velocities, the
+  // element forces turned by the flow angle; adds Σi, Σk and the pitch
+  // moment Σl·k.
+  auto surface = [](const Fixpoint (*BC)[6], const Fixpoint (*CP)[6], const double* Vn, const double* Vc,
+                    double alpha, double a, double b, double rho, const Fixpoint* l, double& X, double& Z,
+                    double& M) {
+    double g[6];
+    for (int r = 0; r < 6; ++r) {
+      g[r] = 0;
+      for (int c = 0; c < 6; ++c)
+        g[r] += dbl(BC[r][c]) * Vn[c];
+      if (std::fabs(g[r]) > 2000.5)
+        g[r] = std::copysign(1000.25, g[r]);
+    }
+    for (int r = 0; r < 6; ++r) {
+      double w = 0;
+      for (int c = 0; c < 6; ++c)
+        w += dbl(CP[r][c]) * g[c];
+      const double i = -a * rho * g[r] * (Vn[r] - w), k = b * rho * g[r] * Vc[r];
+      const double ki = k * std::cos(alpha) + i * std::sin(alpha);
+      X += i * std::cos(alpha) - k * std::sin(alpha);
+      Z += ki;
+      M += dbl(l[r]) * ki;
+    }
+  };
+  // Turns the pair (z, x) by the angle of sine s and cosine c.
+  auto turn = [](double& z, double& x, double s, double c) {
+    const double Z = z, X = x;
+    z = Z * c + X * s;
+    x = -Z * s + X * c;
+  };
+  struct Case {
+    int type;
+    double alpha, elevator;
+    int throttle;
+  } cases[] = {
+      {Extra300S, 0.05, 0, 128}, {Extra300S, -0.12, -0.15, 128}, {Decathlon, 0.05, 0, 128},
+      {Decathlon, -0.12, -0.15, 128}, {Pitts, 0.05, 0, 128},     {Pitts, -0.12, -0.15, 128},
+      {SU31, 0.05, 0, 128},      {SU31, -0.12, -0.15, 128},      {Grob103A, 0.05, 0, 128},
+      {Grob103A, -0.12, -0.15, 128}, {Grob103A, -0.12, -0.15, 0},
+  };
+  const double v = 50, omega = 300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.type << " " << c.alpha << " " << c.throttle);
+    at_alpha(c.type, v, c.alpha);
+    controls(0, c.elevator, 0);
+    throttle_setting = F(c.throttle);
+    const bool glider = c.type == Grob103A;
+    if (!glider)
+      S[0][11][1] = A[0][11][1] = F(omega);
+    Extra_300S_idof(0);
+
+    const double rho = dbl(vector_constant), vx = v * std::cos(c.alpha), vz = v * std::sin(c.alpha);
+    double X = glider ? 0 : dbl(F_X), Z = 0, M = 0;
+    // Horizontal tail: the wash, the incidence, the elevator on 3..5.
+    double Vn[6], Vc[6];
+    const double wash = glider ? 0 : dbl(htail_long_blow) * omega, aoi = dbl(htail_aoi);
+    for (int n = 0; n < 6; ++n) {
+      Vn[n] = vz, Vc[n] = vx + wash;
+      turn(Vn[n], Vc[n], std::sin(aoi), std::cos(aoi));
+      if (n >= 3)
+        turn(Vn[n], Vc[n], std::sin(-c.elevator), std::cos(-c.elevator));
+    }
+    surface(htail_BC[e], htail_CP[e], Vn, Vc, std::atan2(vz, vx + wash + 0.01) + aoi, dbl(surface_viscosity_factor),
+            dbl(boundary_plane), rho, l_htail, X, Z, M);
+    // Both wing halves alike; the glider's wing set at its incidence, and
+    // its airbrakes opening as the throttle closes.
+    double a = dbl(surface_viscosity_factor), b = dbl(boundary_plane);
+    const double inc = glider ? dbl(MOVRA_sailplane_aoi) : 0;
+    if (glider) {
+      const double d = 0.6 * (1 - c.throttle * (0x201 / 65536.0));
+      a *= 1 + d, b *= 1 - d;
+    }
+    for (int n = 0; n < 6; ++n) {
+      Vn[n] = vz, Vc[n] = vx;
+      turn(Vn[n], Vc[n], std::sin(inc), std::cos(inc));
+    }
+    for (int side = 0; side < 2; ++side)
+      surface(wing_BC[e], wing_CP[e], Vn, Vc, std::atan2(vz, vx + 0.01), a, b, rho, l_wing, X, Z, M);
+
+    // Level attitude: world axes are body axes.
+    EXPECT_NEAR(dbl(T_X), X, 0.01 * std::fabs(X) + 0.5);
+    EXPECT_NEAR(dbl(T_Z), Z, 0.01 * std::fabs(Z) + 0.5);
+    EXPECT_NEAR(dbl(T_alpha_temp), M * dbl(I[0][22]), 0.01 * std::fabs(M * dbl(I[0][22])) + 0.05);
+    EXPECT_NEAR(dbl(T_Y), 0, 0.5);
   }
 }
