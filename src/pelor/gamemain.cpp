@@ -44,5 +44,6 @@ int GameMain(int argc, char** argv) {
   gpGameShell = ShellGetInstance();
   if (!gpGameShell || !gpGameShell->Init(&gHandler, "pelor95", "Velivar for Windows 95")) return 0;
   if (gr_com_device_init(gpGameShell->GetDisplayDevice(), 16) != 0) return 0;
-  return RunTestCard(gpGameShell);
+  if (RunWorldShow(gpGameShell)) return RunTestCard(gpGameShell);
+  return 0;
 }

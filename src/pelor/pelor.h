@@ -17,5 +17,8 @@ class cPelorEventHandler : public cEventHandler {
 
 extern cWinShell* gpGameShell;
 
-// Until the game's own start-up exists: the test card.
+// Until the game's own start-up exists: the default location's world from
+// start place 0, turning slowly; answers 1 when T asks for the test card.
+int RunWorldShow(cWinShell* shell);
+// The test card.
 int RunTestCard(cWinShell* shell);

@@ -141,6 +141,40 @@ TEST(PelorRun, PrintScreenDumpsTheScreen) {
   EXPECT_EQ(differ, 0);
 }
 
+#ifdef VELIVAR_GENPILE
+// With the sample worlds in its genpile/ the program shows the default
+// location's world from start place 0, turning, with the sample aircraft
+// on the runway ahead; T goes to the test card.
+TEST(PelorRun, ShowsTheWorldThenTheTestCardOnT) {
+  ScratchDir dir;
+  ASSERT_EQ(system("mkdir -p genpile && ln -s " VELIVAR_GENPILE "/cat00bg.res genpile/cat00bg.res"), 0);
+  EXPECT_EQ(run_pelor("2 capture world\n60 capture later\n61 press 0x14\n64 capture card\n66 press 0x01\n"), 1)
+      << ScratchDir::read("out.txt");
+  PngImage world = png_read8("world.png"), later = png_read8("later.png"), card = png_read8("card.png");
+  ASSERT_EQ(world.error, "");
+  ASSERT_EQ(later.error, "");
+  ASSERT_EQ(card.error, "");
+  ASSERT_EQ(world.w, 640);
+  ASSERT_EQ(world.h, 480);
+  auto rgb = [](const PngImage& img, int x, int y, int k) { return img.palette[3 * img.at(x, y) + k]; };
+  // Sky blue at the top, the ground below the middle.
+  for (int x = 0; x < 640; x += 37) {
+    EXPECT_GT(rgb(world, x, 10, 2), 200) << x;
+    EXPECT_GT(rgb(world, x, 10, 2), rgb(world, x, 10, 0)) << x;
+    EXPECT_LT(rgb(world, x, 470, 2), 200) << x;
+  }
+  // The aircraft ahead: its red fuselage near the middle.
+  int red = 0;
+  for (int y = 200; y < 400; y++)
+    for (int x = 200; x < 440; x++) red += rgb(later, x, y, 0) > 150 && rgb(later, x, y, 1) < 100 && rgb(later, x, y, 2) < 100;
+  EXPECT_GT(red, 20);
+  // The view turns.
+  EXPECT_NE(world.pixels, later.pixels);
+  EXPECT_EQ(card.at(0, 0), 63);  // the card's border
+  EXPECT_EQ(card.palette[3 * 63], 255);
+}
+#endif
+
 TEST(PelorRun, ClosingTheWindowEndsWithOne) {
   ScratchDir dir;
   EXPECT_EQ(run_pelor("3 close\n"), 1);
