@@ -3,6 +3,7 @@
 // sample catalogue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "2d.h"
 #include "axiscamera.h"
+#include "fastvessa.h"
 #include "frames.h"
 #include "gamescreen.h"
 #include "image.h"
@@ -409,6 +411,48 @@ TEST_F(SmallWorld, UnseenLevelSkippedLookingDownEndsThePassLookingUp) {
   EXPECT_EQ(screen.ticks, 9);
   EXPECT_EQ(Mesh::level, 2);
   DeleteObj(obj);
+}
+
+namespace {
+int hook_calls = 0;
+const Camera* hook_camera = nullptr;
+void count_hook(Camera& c) {
+  hook_calls++;
+  hook_camera = &c;
+}
+}  // namespace
+
+TEST_F(SmallWorld, CloudsHookAndFastWindow) {
+  window_.c = &canvas_;
+  // Under the first cloud square (the map is 4 tiles across), looking up.
+  const QVec3 eye = V(300, -200, 60);
+  const DirectionMatrix33 up(looking(10, 50));
+  auto count = [&](unsigned char c) { return std::count(pixels_.begin(), pixels_.end(), c); };
+  frame(eye, up);
+  EXPECT_EQ(count(0xFF), 0) << "no clouds while they are off";
+  world_->clouds = 1;
+  World::window_hook = count_hook;
+  frame(eye, up);
+  World::window_hook = nullptr;
+  // The picture's white texels show through its see-through rest.
+  EXPECT_GT(count(0xFF), 100);
+  EXPECT_LT(count(0xFF), long(pixels_.size()) / 3);
+  EXPECT_EQ(hook_calls, 1);
+  EXPECT_EQ(hook_camera, &renderer_->camera);
+
+  // A fast window gets the flat two-colour view and no terrain.
+  fastvessa_set_colors(0x11, 0x22);
+  window_.fast = 1;
+  std::fill(pixels_.begin(), pixels_.end(), 0x77);
+  camera_.reset(new MinusXAxisCamera(ImageCoOrd(320, 240), F(1.5), F(1), view_of(eye, DirectionMatrix33(looking(10, 0)))));
+  renderer_.reset(new Renderer(*camera_));
+  Window* windows[1] = {&window_};
+  Renderer* renderers[1] = {renderer_.get()};
+  const DirectionMatrix33 level(looking(10, 0));
+  world_->render(nullptr, eye, level, view_of(eye, level), 1, windows, renderers);
+  EXPECT_EQ(count(0x11) + count(0x22), long(pixels_.size()));
+  EXPECT_GT(count(0x11), 0);
+  EXPECT_GT(count(0x22), 0);
 }
 
 // ------------------------------------------------- the sample catalogue
