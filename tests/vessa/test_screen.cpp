@@ -39,6 +39,42 @@ int collect(int severity, const char* text) {
   return 0;
 }
 
+// A screen test puts back what the 2D library pointed at before it: a later
+// test in the same process (the binary run whole) must not size a frame from
+// or draw on the screen, canvases or pages this one freed.
+TEST(ScreenFixture, LeavesTheLibraryAsItFoundIt) {
+  static uint8_t bits[4 * 4];
+  static grs_canvas before;
+  gr_init_canvas(&before, bits, BMT_FLAT8, 4, 4);
+  gr_set_canvas(&before);
+  grs_canvas_table* const table = grd_canvas_table;
+  grs_function_row* const functions = grd_function_table;
+  grs_canvas* const screen_canvas = grd_screen_canvas;
+  grs_canvas* const visible_canvas = grd_visible_canvas;
+  uint8_t* const vbase = grd_cap->vbase;
+  uint8_t* const vbase2 = grd_cap->vbase2;
+
+  struct OneScreenTest : ScreenTest {
+    void TestBody() override {}
+    void run() {
+      SetUp();
+      Start(20, true);
+      EXPECT_EQ(grd_canvas, scr->c);
+      EXPECT_EQ(grd_cap->vbase2, dev->page1.data());
+      TearDown();
+    }
+  };
+  OneScreenTest().run();
+
+  EXPECT_EQ(grd_canvas, &before);
+  EXPECT_EQ(grd_canvas_table, table);
+  EXPECT_EQ(grd_function_table, functions);
+  EXPECT_EQ(grd_screen_canvas, screen_canvas);
+  EXPECT_EQ(grd_visible_canvas, visible_canvas);
+  EXPECT_EQ(grd_cap->vbase, vbase);
+  EXPECT_EQ(grd_cap->vbase2, vbase2);
+}
+
 using ScreenProtocol = ScreenTest;
 
 TEST_F(ScreenProtocol, PagesAndFocusSingleAndDoubleBuffered) {
