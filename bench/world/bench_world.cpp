@@ -17,14 +17,12 @@
 #include "2d.h"
 #include "3d.h"
 #include "axiscamera.h"
-#include "image.h"
 #include "land.h"
+#include "loadedtextures.h"
 #include "matrix33.h"
 #include "pl_display.h"
 #include "renderer.h"
 #include "res.h"
-#include "resimage.h"
-#include "tile.h"
 #include "tmap.h"
 #include "window.h"
 #include "world.h"
@@ -57,6 +55,7 @@ struct CanvasWindow : Window {
 // The world, its textures all in, and the flight's poses.
 struct Flight {
   std::unique_ptr<World> world;
+  std::unique_ptr<LoadedTextures> textures;
   std::vector<Pose> poses;
 
   Flight() {
@@ -68,14 +67,7 @@ struct Flight {
     world.reset(new World(name.c_str(), nullptr, nullptr));
     Land* land = world->land;
     land->set_detail(4);
-    for (int t = 0; t < land->num_tiles; t++)
-      for (int L = 0; L < Tile::levels; L++) {
-        const unsigned side = 256u >> L;
-        Texture* tex = new Texture(new ByteImage(side, side), 0);
-        ResImage::read(*tex, DataTile::texture_id(t, L));
-        land->tiles[t]->texture_levels[L] = tex;
-      }
-    land->make_coarse_levels();
+    textures.reset(new LoadedTextures(land));
 
     const QVec3 start = world->place_position(0), h = world->place_direction(0);
     const double hx = D(h.x), hy = D(h.y), sx = D(start.x), sy = D(start.y), field = D(start.z);

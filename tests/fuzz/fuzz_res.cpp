@@ -2,21 +2,18 @@
 // every way there is, and in modify mode packs it and checks that it opens
 // again.
 // links: res qz
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "fuzzfile.h"
 #include "memall.h"
 #include "res.h"
 
 namespace {
 
-char path[] = "/tmp/fuzzresXXXXXX";
-int fileFd = -1;
+ScratchResFile file("fuzzres");
 
 long TakeBlock(void* buf, long n, long num) {
   // Touch what was delivered, so the sanitizer sees any overrun.
@@ -58,22 +55,17 @@ void Exercise(ResFileNum f) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (fileFd < 0) {
-    fileFd = mkstemp(path);
-    if (fileFd < 0) abort();
-    ResStartup();
-    ResSetMemoryCap(64u << 20);
-  }
-  if (ftruncate(fileFd, 0) != 0 || pwrite(fileFd, data, size, 0) != ssize_t(size)) abort();
+  file.start();
+  file.write(data, size);
   bool modify = size > 0 && (data[size - 1] & 1);
-  ResFileNum f = ResOpenResFile(path, modify ? ROM_MODIFY : ROM_READ, size > 1 && (data[size - 2] & 1));
+  ResFileNum f = ResOpenResFile(file.path(), modify ? ROM_MODIFY : ROM_READ, size > 1 && (data[size - 2] & 1));
   if (f < 0) return 0;
   Exercise(f);
   if (modify) {
     if (ResPack(f) < 0) abort();
     if (ResCloseResFile(f) != 0) abort();
     // What the library wrote itself must read back.
-    f = ResOpenResFile(path, ROM_READ);
+    f = ResOpenResFile(file.path(), ROM_READ);
     if (f < 0) abort();
     Exercise(f);
   }

@@ -3,25 +3,19 @@
 // with the input's (position, value) pairs written over it. Every picture and
 // level is read whole and in slices.
 // links: vessa
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "exitmsg.h"
+#include "fuzzfile.h"
 #include "res.h"
 #include "resimage.h"
 
 namespace {
 
-struct Fatal {};
-void throw_fatal(int) { throw Fatal{}; }
-
-char path[] = "/tmp/fuzzresimageXXXXXX";
-int fileFd = -1;
+ScratchResFile file("fuzzresimage");
 std::vector<uint8_t> base;  // the engine's catalogue
 
 ByteImage* pattern(unsigned w, unsigned h) {
@@ -31,7 +25,7 @@ ByteImage* pattern(unsigned w, unsigned h) {
 }
 
 void make_base() {
-  const int f = ResOpenResFile(path, ROM_CREATE, true);
+  const int f = ResOpenResFile(file.path(), ROM_CREATE, true);
   if (f < 0) abort();
   ResImage::set_catresfileid(f);
   Texture sky(pattern(16, 16), 1), level(pattern(64, 64), 0), small(pattern(8, 4), 0);
@@ -41,8 +35,7 @@ void make_base() {
   ResImage::write_raw(small, 2321);
   if (ResCloseResFile(f) != 0) abort();
   ResImage::set_catresfileid(-1);
-  base.resize(size_t(lseek(fileFd, 0, SEEK_END)));
-  if (pread(fileFd, base.data(), base.size(), 0) != ssize_t(base.size())) abort();
+  base = file.read();
 }
 
 template <class Fn>
@@ -73,26 +66,10 @@ void exercise(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (fileFd < 0) {
-    fileFd = mkstemp(path);
-    if (fileFd < 0) abort();
-    ResStartup();
-    ResSetMemoryCap(64u << 20);
-    make_base();
-  }
+  if (file.start()) make_base();
   if (size < 1) return 0;
-  std::vector<uint8_t> file;
-  if (data[0] & 1) {
-    file.assign(data + 1, data + size);
-  } else {
-    file = base;
-    for (size_t k = 1; k + 2 < size; k += 3) {
-      const size_t at = (size_t{data[k]} | (size_t{data[k + 1]} << 8)) % file.size();
-      file[at] = data[k + 2];
-    }
-  }
-  if (ftruncate(fileFd, 0) != 0 || pwrite(fileFd, file.data(), file.size(), 0) != ssize_t(file.size())) abort();
-  const ResFileNum f = ResOpenResFile(path, ROM_READ);
+  file.write(input_file(data, size, base, 2));
+  const ResFileNum f = ResOpenResFile(file.path(), ROM_READ);
   if (f < 0) return 0;
   ResImage::set_catresfileid(f);
   exercise(data, size);

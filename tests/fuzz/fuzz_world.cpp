@@ -3,15 +3,14 @@
 // (3-byte position, value) pairs written over it. Each is refused (a fatal error,
 // caught here) or loads, and a loaded world answers for its places.
 // links: worldgen vessa res
-#include <fcntl.h>
 #include <sanitizer/lsan_interface.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "exitmsg.h"
+#include "fuzzfile.h"
 #include "palette.h"
 #include "pelorobjs.h"
 #include "res.h"
@@ -21,17 +20,12 @@
 
 namespace {
 
-struct Fatal {};
-void throw_fatal(int) { throw Fatal{}; }
-
-char path[] = "/tmp/fuzzworldXXXXXX";
-int fileFd = -1;
+ScratchResFile file("fuzzworld");
 std::vector<uint8_t> base;  // the small catalogue of location 0
 
 void make_base() {
-  if (worldgen::write_catalogue(worldgen::make_plan(0, 1), path) != 0) abort();
-  base.resize(size_t(lseek(fileFd, 0, SEEK_END)));
-  if (pread(fileFd, base.data(), base.size(), 0) != ssize_t(base.size())) abort();
+  if (worldgen::write_catalogue(worldgen::make_plan(0, 1), file.path()) != 0) abort();
+  base = file.read();
 }
 
 // A fatal error inside the land or its tiles ends the program there; here
@@ -57,25 +51,9 @@ void clear_after_fatal() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (fileFd < 0) {
-    fileFd = mkstemp(path);
-    if (fileFd < 0) abort();
-    ResStartup();
-    ResSetMemoryCap(64u << 20);
-    make_base();
-  }
+  if (file.start()) make_base();
   if (size < 1) return 0;
-  std::vector<uint8_t> file;
-  if (data[0] & 1) {
-    file.assign(data + 1, data + size);
-  } else {
-    file = base;
-    for (size_t k = 1; k + 3 < size; k += 4) {
-      const size_t at = (size_t{data[k]} | (size_t{data[k + 1]} << 8) | (size_t{data[k + 2]} << 16)) % file.size();
-      file[at] = data[k + 3];
-    }
-  }
-  if (ftruncate(fileFd, 0) != 0 || pwrite(fileFd, file.data(), file.size(), 0) != ssize_t(file.size())) abort();
+  file.write(input_file(data, size, base, 3));
 
   SetExitHook(throw_fatal);
   // A refusal after the land has begun leaves its allocations behind, as
@@ -84,14 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool loads = false;
   __lsan_disable();
   try {
-    delete new World(path, nullptr, nullptr);
+    delete new World(file.path(), nullptr, nullptr);
     loads = true;
   } catch (const Fatal&) {
     clear_after_fatal();
   }
   __lsan_enable();
   if (loads) {
-    World* w = new World(path, nullptr, nullptr);
+    World* w = new World(file.path(), nullptr, nullptr);
     for (int i = 0; i < WorldPlaces::count; i++) {
       w->place_position(static_cast<signed char>(i));
       w->place_direction(static_cast<signed char>(i));

@@ -5,14 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
 #include "frames.h"
 #include "image.h"
 #include "imagecoord.h"
+#include "landfix.h"
 #include "land.h"
 #include "matrix33.h"
 #include "mesh.h"
@@ -26,8 +25,6 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
 // The fixture land: 2 x 1 data tiles (a map of 4 x 2 with its mirrored
 // views), heights that slope unequally in x and y with a ripple, so that no
 // mirror, flip or neighbouring facet reads the same surface.
@@ -35,34 +32,20 @@ int h(int i, int j, int t) { return 2 * i + j + 40 * t + (i * j) % 5; }
 constexpr fix kBase = 20 << 16;
 constexpr fix kScale = 0x18000;  // 1.5 units per index
 
-R3G3B2Palette& cube() {
-  static R3G3B2Palette p;
-  return p;
-}
-
 const Bytes& catalogue_bytes() {
   static Bytes bytes = [] {
     Land b(ImageCoOrd(2, 1));
     b.height_base = Fixpoint::from_raw(kBase);
     b.height_scale = Fixpoint::from_raw(kScale);
     for (int t = 0; t < 2; t++) {
-      ByteImage* heights = new ByteImage(64, 64);
-      for (unsigned j = 0; j < 64; j++)
-        for (unsigned i = 0; i < 64; i++) heights->at(i, j) = static_cast<unsigned char>(h(int(i), int(j), t));
+      ByteImage* heights = image_of(64, 64, [t](unsigned i, unsigned j) { return h(int(i), int(j), t); });
       ByteImage* tex = new ByteImage(256, 256);
       tex->fill(static_cast<unsigned char>(10 + t));
       tex->palette = &cube();
       b.tiles[t] = new DataTile(b, heights, tex, nullptr, 0, 0);
       b.num_tiles++;
     }
-    const int f = ResOpenResFile("build.res", ROM_CREATE, true);
-    EXPECT_GE(f, 0);
-    ResImage::set_catresfileid(f);
-    EXPECT_EQ(b.write_res(f), 0);
-    ResCloseResFile(f);
-    ResImage::set_catresfileid(-1);
-    std::ifstream in("build.res", std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
+    return catalogue_of(b);
   }();
   return bytes;
 }
@@ -83,7 +66,7 @@ class ObjLandTest : public ScratchTest {
   void SetUp() override {
     ScratchTest::SetUp();
     const Bytes& b = catalogue_bytes();
-    std::ofstream("cat00.res", std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    write_file("cat00.res", b);
     const int f = ResOpenResFile("cat00.res", ROM_READ);
     ASSERT_GE(f, 0);
     ResImage::set_catresfileid(f);

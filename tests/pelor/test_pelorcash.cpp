@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "image.h"
 #include "imagecoord.h"
 #include "land.h"
+#include "landfix.h"
 #include "memall.h"
 #include "pelorcash.h"
 #include "res.h"
@@ -23,8 +22,6 @@
 #include "wrldload.h"
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
 
 constexpr int kAcross = 4, kTiles = 16;
 unsigned char texel(int x, int y, int t) { return static_cast<unsigned char>((x ^ (y * 3)) + 17 * t); }
@@ -42,21 +39,12 @@ const Bytes& catalogue_bytes() {
     for (int t = 0; t < kTiles; t++) {
       ByteImage* heights = new ByteImage(64, 64);
       heights->fill(static_cast<unsigned char>(t));
-      ByteImage* tex = new ByteImage(256, 256);
-      for (unsigned y = 0; y < 256; y++)
-        for (unsigned x = 0; x < 256; x++) tex->at(x, y) = texel(int(x), int(y), t);
+      ByteImage* tex = image_of(256, 256, [t](unsigned x, unsigned y) { return texel(int(x), int(y), t); });
       tex->palette = &grey();
       b.tiles[t] = new DataTile(b, heights, tex, nullptr, 0, 1);
       b.num_tiles++;
     }
-    const int f = ResOpenResFile("build.res", ROM_CREATE, true);
-    EXPECT_GE(f, 0);
-    ResImage::set_catresfileid(f);
-    EXPECT_EQ(b.write_res(f), 0);
-    ResCloseResFile(f);
-    ResImage::set_catresfileid(-1);
-    std::ifstream in("build.res", std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
+    return catalogue_of(b);
   }();
   return bytes;
 }
@@ -96,7 +84,7 @@ class CacheTest : public ScratchTest {
     heap = Heap{};
     spy = Spy{};
     const Bytes& b = catalogue_bytes();
-    std::ofstream("cat.res", std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    write_file("cat.res", b);
     const int f = ResOpenResFile("cat.res", ROM_READ);
     ASSERT_GE(f, 0);
     ResImage::set_catresfileid(f);

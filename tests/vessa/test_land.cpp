@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "image.h"
 #include "imagecoord.h"
 #include "land.h"
+#include "landfix.h"
 #include "landlinks.h"
 #include "pelorobjs.h"
 #include "qzbytes.h"
@@ -21,19 +20,12 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
 // The fixture land: 2 x 1 data tiles (a map of 4 x 2), heights h(i, j) of
 // image 0, one detail texture, a detail map on tile 1 (1 on its west half).
 constexpr int32_t kBase = 100 << 16;
 constexpr int32_t kScale = 0x1234;
 int h(int i, int j, int t) { return (i * 3 + j * 5 + 40 * t) & 255; }
 int texel(int x, int y, int t) { return ((x / 8) * 16 + y / 8 + 37 * t) & 255; }
-
-R3G3B2Palette& cube() {
-  static R3G3B2Palette p;
-  return p;
-}
 
 // The catalogue file, written once through the building forms.
 const Bytes& catalogue_bytes() {
@@ -46,30 +38,15 @@ const Bytes& catalogue_bytes() {
     b.detail_textures[0] = new Texture(detail_tex, 0);
     b.num_detail_textures = 1;
     for (int t = 0; t < 2; t++) {
-      ByteImage* heights = new ByteImage(64, 64);
-      for (unsigned j = 0; j < 64; j++)
-        for (unsigned i = 0; i < 64; i++) heights->at(i, j) = static_cast<unsigned char>(h(int(i), int(j), t));
-      ByteImage* tex = new ByteImage(256, 256);
-      for (unsigned y = 0; y < 256; y++)
-        for (unsigned x = 0; x < 256; x++) tex->at(x, y) = static_cast<unsigned char>(texel(int(x), int(y), t));
+      ByteImage* heights = image_of(64, 64, [t](unsigned i, unsigned j) { return h(int(i), int(j), t); });
+      ByteImage* tex = image_of(256, 256, [t](unsigned x, unsigned y) { return texel(int(x), int(y), t); });
       tex->palette = &cube();
       ByteImage* detail = nullptr;
-      if (t == 1) {
-        detail = new ByteImage(64, 64);
-        for (unsigned j = 0; j < 64; j++)
-          for (unsigned i = 0; i < 64; i++) detail->at(i, j) = i < 32 ? 1 : 0;
-      }
+      if (t == 1) detail = image_of(64, 64, [](unsigned i, unsigned) { return i < 32 ? 1 : 0; });
       b.tiles[t] = new DataTile(b, heights, tex, detail, 0, 0);
       b.num_tiles++;
     }
-    const int f = ResOpenResFile("build.res", ROM_CREATE, true);
-    EXPECT_GE(f, 0);
-    ResImage::set_catresfileid(f);
-    EXPECT_EQ(b.write_res(f), 0);
-    ResCloseResFile(f);
-    ResImage::set_catresfileid(-1);
-    std::ifstream in("build.res", std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
+    return catalogue_of(b);
   }();
   return bytes;
 }
@@ -86,7 +63,7 @@ class LandTest : public ScratchTest {
     spy = Spy{};
     land_links.mesh_setup_detail = [](int* q) { spy.meshes++, spy.quality = q; };
     const Bytes& b = catalogue_bytes();
-    std::ofstream("cat00.res", std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    write_file("cat00.res", b);
   }
   void TearDown() override {
     for (Texture* t : loaded_) delete t;
@@ -591,8 +568,7 @@ TEST_F(LandTest, HeaderAndHeightRange) {
   const int f = ResOpenResFile("hdr.res", ROM_CREATE, true);
   EXPECT_EQ(land->write_header(f), 0);
   ResCloseResFile(f);
-  std::ifstream in("hdr.res", std::ios::binary);
-  Bytes b((std::istreambuf_iterator<char>(in)), {});
+  const Bytes b = read_file("hdr.res");
   ASSERT_GE(b.size(), 148u);
   EXPECT_EQ(Bytes(b.begin() + 128, b.begin() + 148),
             (Bytes{2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 100, 0, 0x34, 0x12, 0, 0}));

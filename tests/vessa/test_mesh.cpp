@@ -12,6 +12,7 @@
 
 #include "2d.h"
 #include "axiscamera.h"
+#include "canvasspy.h"
 #include "frames.h"
 #include "image.h"
 #include "mesh.h"
@@ -34,26 +35,8 @@ struct Call {
 };
 std::vector<Call> calls;
 
-void record(const char* entry, int colour, const uint8_t* clut, int n, grs_poly_vertex** vpl) {
+void record(const char* entry, int colour, const grs_bitmap*, const uint8_t* clut, int n, grs_poly_vertex** vpl) {
   calls.push_back(Call{entry, colour, clut, std::vector<grs_poly_vertex*>(vpl, vpl + n)});
-}
-int spy_upoly(int c, int n, grs_poly_vertex** v) { return record("upoly", c, nullptr, n, v), 0; }
-int spy_poly(int c, int n, grs_poly_vertex** v) { return record("poly", c, nullptr, n, v), 0; }
-template <int Clipped>
-int spy_lin(grs_bitmap*, int n, grs_poly_vertex** v) {
-  return record(Clipped ? "lin_map" : "lin_umap", 0, nullptr, n, v), 0;
-}
-template <int Clipped>
-int spy_per(grs_bitmap*, int n, grs_poly_vertex** v) {
-  return record(Clipped ? "per_map" : "per_umap", 0, nullptr, n, v), 0;
-}
-template <int Clipped>
-int spy_clut_lin(grs_bitmap*, int n, grs_poly_vertex** v, uint8_t* clut) {
-  return record(Clipped ? "clut_lin_map" : "clut_lin_umap", 0, clut, n, v), 0;
-}
-template <int Clipped>
-int spy_clut_per(grs_bitmap*, int n, grs_poly_vertex** v, uint8_t* clut) {
-  return record(Clipped ? "clut_per_map" : "clut_per_umap", 0, clut, n, v), 0;
 }
 int draw_object(_PelorObj* o, _PelorObj*) {
   calls.push_back(Call{"obj" + std::to_string(reinterpret_cast<intptr_t>(o->user_data)), 0, nullptr, {}});
@@ -71,20 +54,7 @@ using Names = std::vector<std::string>;
 class MeshTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = grd_driver_canvas_table;
-    table_ = flat8_canvas_table;
-    table_.upoly = spy_upoly;
-    table_.poly = spy_poly;
-    const int f8 = 2 * BMT_FLAT8;
-    table_.lin_map[f8] = spy_lin<0>;
-    table_.lin_map[f8 + 1] = spy_lin<1>;
-    table_.per_map[f8] = spy_per<0>;
-    table_.per_map[f8 + 1] = spy_per<1>;
-    table_.clut_lin_map[f8] = spy_clut_lin<0>;
-    table_.clut_lin_map[f8 + 1] = spy_clut_lin<1>;
-    table_.clut_per_map[f8] = spy_clut_per<0>;
-    table_.clut_per_map[f8 + 1] = spy_clut_per<1>;
-    grd_driver_canvas_table = &table_;
+    spy_.install(record);
     calls.clear();
     int quality[11] = {10, 1, 10, 10, 10, 10, 10, 10, 10, 10, 10};
     Mesh::SetupDetail(quality);
@@ -95,7 +65,7 @@ class MeshTest : public ::testing::Test {
   }
   void TearDown() override {
     for (_PelorObj* o : objs_) DeleteObj(o);
-    grd_driver_canvas_table = saved_;
+    spy_.restore();
   }
 
   // An object over land point (x, y), drawn as "obj<id>".
@@ -129,8 +99,7 @@ class MeshTest : public ::testing::Test {
     return -1;
   }
 
-  grs_canvas_table table_{};
-  grs_canvas_table* saved_ = nullptr;
+  SpyCanvasTable spy_;
   std::vector<_PelorObj*> objs_;
 };
 

@@ -5,6 +5,7 @@
 
 #include "2d.h"
 #include "axiscamera.h"
+#include "canvasspy.h"
 #include "image.h"
 #include "renderer.h"
 
@@ -30,45 +31,14 @@ void record(const char* entry, int colour, const grs_bitmap* bm, const uint8_t* 
   for (int i = 0; i < n; ++i) c.v.push_back(*vpl[i]);
   calls.push_back(c);
 }
-int spy_upoly(int c, int n, grs_poly_vertex** v) { return record("upoly", c, nullptr, nullptr, n, v), 0; }
-int spy_poly(int c, int n, grs_poly_vertex** v) { return record("poly", c, nullptr, nullptr, n, v), 0; }
-template <int Clipped>
-int spy_lin(grs_bitmap* bm, int n, grs_poly_vertex** v) {
-  return record(Clipped ? "lin_map" : "lin_umap", 0, bm, nullptr, n, v), 0;
-}
-template <int Clipped>
-int spy_per(grs_bitmap* bm, int n, grs_poly_vertex** v) {
-  return record(Clipped ? "per_map" : "per_umap", 0, bm, nullptr, n, v), 0;
-}
-template <int Clipped>
-int spy_clut_lin(grs_bitmap* bm, int n, grs_poly_vertex** v, uint8_t* clut) {
-  return record(Clipped ? "clut_lin_map" : "clut_lin_umap", 0, bm, clut, n, v), 0;
-}
-template <int Clipped>
-int spy_clut_per(grs_bitmap* bm, int n, grs_poly_vertex** v, uint8_t* clut) {
-  return record(Clipped ? "clut_per_map" : "clut_per_umap", 0, bm, clut, n, v), 0;
-}
 
 class RendererTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = grd_driver_canvas_table;
-    table_ = flat8_canvas_table;
-    table_.upoly = spy_upoly;
-    table_.poly = spy_poly;
-    const int f8 = 2 * BMT_FLAT8;
-    table_.lin_map[f8] = spy_lin<0>;
-    table_.lin_map[f8 + 1] = spy_lin<1>;
-    table_.per_map[f8] = spy_per<0>;
-    table_.per_map[f8 + 1] = spy_per<1>;
-    table_.clut_lin_map[f8] = spy_clut_lin<0>;
-    table_.clut_lin_map[f8 + 1] = spy_clut_lin<1>;
-    table_.clut_per_map[f8] = spy_clut_per<0>;
-    table_.clut_per_map[f8 + 1] = spy_clut_per<1>;
-    grd_driver_canvas_table = &table_;
+    spy_.install(record);
     calls.clear();
   }
-  void TearDown() override { grd_driver_canvas_table = saved_; }
+  void TearDown() override { spy_.restore(); }
 
   // A vertex at a camera-space point, tested and projected.
   RendererVertex* vertex(const QVec3& p, double u = 0, double v = 0) {
@@ -91,8 +61,7 @@ class RendererTest : public ::testing::Test {
   MinusXAxisCamera cam_{ImageCoOrd(640, 480), F(1.5), F(1), IdentityTransform()};
   Renderer renderer_{cam_};
   std::vector<std::unique_ptr<RendererVertex>> verts_;
-  grs_canvas_table table_{};
-  grs_canvas_table* saved_ = nullptr;
+  SpyCanvasTable spy_;
 };
 
 bool same_vertex(const grs_poly_vertex& a, const grs_poly_vertex& b) {

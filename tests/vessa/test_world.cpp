@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -12,6 +10,7 @@
 #include "image.h"
 #include "imagecoord.h"
 #include "land.h"
+#include "landfix.h"
 #include "palette.h"
 #include "res.h"
 #include "resimage.h"
@@ -21,19 +20,12 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
 // The fixture world: 3 x 2 data tiles; tile 5 (column 2, row 1) is level at
 // height index 55, the others slope; the 3-3-2 palette.
 constexpr int kAcross = 3, kDown = 2;
 int h(int i, int j, int t) { return t == 5 ? 55 : (i + 2 * j + 7 * t) & 255; }
 int texel(int x, int y, int t) { return (x ^ (y * 3) ^ (t * 17)) & 255; }
 int sky_pixel(int x, int y) { return (x / 16 + y / 16 * 16) & 255; }
-
-const R3G3B2Palette& cube() {
-  static R3G3B2Palette p;
-  return p;
-}
 
 WorldPlaces fixture_places() {
   WorldPlaces p;
@@ -56,29 +48,13 @@ World* build_world() {
   land->height_base = Fixpoint::from_int(0);
   land->height_scale = Fixpoint::from_int(1);
   for (int t = 0; t < kAcross * kDown; t++) {
-    ByteImage* heights = new ByteImage(64, 64);
-    for (unsigned j = 0; j < 64; j++)
-      for (unsigned i = 0; i < 64; i++) heights->at(i, j) = static_cast<unsigned char>(h(int(i), int(j), t));
-    ByteImage* tex = new ByteImage(256, 256);
-    for (unsigned y = 0; y < 256; y++)
-      for (unsigned x = 0; x < 256; x++) tex->at(x, y) = static_cast<unsigned char>(texel(int(x), int(y), t));
-    tex->palette = const_cast<R3G3B2Palette*>(&cube());
+    ByteImage* heights = image_of(64, 64, [t](unsigned i, unsigned j) { return h(int(i), int(j), t); });
+    ByteImage* tex = image_of(256, 256, [t](unsigned x, unsigned y) { return texel(int(x), int(y), t); });
+    tex->palette = &cube();
     land->tiles[land->num_tiles++] = new DataTile(*land, heights, tex, nullptr, 0, 0);
   }
-  ByteImage* sky = new ByteImage(256, 256);
-  for (unsigned y = 0; y < 256; y++)
-    for (unsigned x = 0; x < 256; x++) sky->at(x, y) = static_cast<unsigned char>(sky_pixel(int(x), int(y)));
+  ByteImage* sky = image_of(256, 256, [](unsigned x, unsigned y) { return sky_pixel(int(x), int(y)); });
   return new World(land, sky, fixture_places(), cube());
-}
-
-Bytes read_file(const char* name) {
-  std::ifstream in(name, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_file(const char* name, const Bytes& b) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
 }
 
 // The fixture catalogue's bytes, written once.

@@ -20,13 +20,14 @@
 #include "image.h"
 #include "imagecoord.h"
 #include "land.h"
+#include "landfix.h"
+#include "loadedtextures.h"
 #include "matrix33.h"
 #include "mesh.h"
 #include "palette.h"
 #include "pelorobjs.h"
 #include "renderer.h"
 #include "res.h"
-#include "resimage.h"
 #include "screenfix.h"
 #include "test_png.h"
 #include "tile.h"
@@ -214,47 +215,19 @@ constexpr int kAcross = 2, kDown = 2;
 
 void write_fixture(const char* name) {
   Land* land = new Land(ImageCoOrd(kAcross, kDown));
-  static R3G3B2Palette cube;
   for (int t = 0; t < kAcross * kDown; t++) {
-    ByteImage* heights = new ByteImage(64, 64);
-    for (unsigned j = 0; j < 64; j++)
-      for (unsigned i = 0; i < 64; i++) heights->at(i, j) = static_cast<unsigned char>((i + 64 * (t % kAcross)) / 4);
-    ByteImage* tex = new ByteImage(256, 256);
-    for (unsigned y = 0; y < 256; y++)
-      for (unsigned x = 0; x < 256; x++) tex->at(x, y) = static_cast<unsigned char>(((x / 8 + y / 8) & 1) ? 0x1C : 0xE0);
-    tex->palette = &cube;
+    ByteImage* heights = image_of(64, 64, [t](unsigned i, unsigned) { return (i + 64 * (t % kAcross)) / 4; });
+    ByteImage* tex = image_of(256, 256, [](unsigned x, unsigned y) { return ((x / 8 + y / 8) & 1) ? 0x1C : 0xE0; });
+    tex->palette = &cube();
     land->tiles[land->num_tiles++] = new DataTile(*land, heights, tex, nullptr, 0, 0);
   }
   ByteImage* sky = new ByteImage(256, 256);
   for (unsigned i = 0; i < sky->size; i++) sky->data[i] = static_cast<unsigned char>(i % 7 ? 0 : 0xFF);
   WorldPlaces places;
   places[1].data = {0, 0, 128, 128, F(1), F(0)};
-  World w(land, sky, places, cube);
+  World w(land, sky, places, cube());
   ASSERT_EQ(w.write_res(name), 0);
 }
-
-// The world's tile textures, as the texture cache would load them.
-struct LoadedTextures {
-  explicit LoadedTextures(Land* l) : land(l) {
-    for (int t = 0; t < land->num_tiles; t++)
-      for (int L = 0; L < Tile::levels; L++) {
-        const unsigned side = 256u >> L;
-        Texture* tex = new Texture(new ByteImage(side, side), 0);
-        ResImage::read(*tex, DataTile::texture_id(t, L));
-        land->tiles[t]->texture_levels[L] = tex;
-      }
-    land->make_coarse_levels();
-  }
-  ~LoadedTextures() {
-    land->free_coarse_levels();
-    for (int t = 0; t < land->num_tiles; t++)
-      for (int L = 0; L < Tile::levels; L++) {
-        delete land->tiles[t]->texture_levels[L];
-        land->tiles[t]->texture_levels[L] = &default_texture();
-      }
-  }
-  Land* land;
-};
 
 // Counts the levels the pass visits.
 class CountingScreen : public GameScreen {
