@@ -34,6 +34,20 @@ int window_ok(int window) {
 // corner, with a fan to the side edge's middle vertex).
 int transition_stop(int eye) { return std::max(eye & ~1, 2); }
 
+// The transition zone's edge pairs, in the one order that drawing them and
+// collecting their objects share (each after its four corners): the top and
+// bottom pair at column c from either end in to the eye's column, then the
+// left and right pair at row j likewise.
+template <class TopBottom, class LeftRight>
+void walk_transition_edges(TopBottom top_bottom, LeftRight left_right) {
+  const int n = Mesh::numFacet;
+  const int ex = transition_stop(Mesh::region[1][1].x), ey = transition_stop(Mesh::region[1][1].y);
+  for (int c = 2; c < ex; c += 2) top_bottom(c);
+  for (int c = n - 4; c >= ex; c -= 2) top_bottom(c);
+  for (int j = 2; j < ey; j += 2) left_right(j);
+  for (int j = n - 4; j >= ey; j -= 2) left_right(j);
+}
+
 uint32_t status_word(const CameraVertex::Status& s) {
   return uint32_t(s.in_front) | uint32_t(s.on_screen) << 8 | uint32_t(s.off_bottom) << 16 | uint32_t(s.off) << 24;
 }
@@ -343,19 +357,15 @@ void Mesh::render_transition_zone(const Renderer& r, RenderDirection) {
   MeshFacet::render_transition_top_right(r, F(0, n - 2), F(0, n - 1), F(1, n - 1));
   MeshFacet::render_transition_bottom_left(r, F(n - 1, 1), F(n - 1, 0), F(n - 2, 0));
   MeshFacet::render_transition_bottom_right(r, F(n - 2, n - 1), F(n - 1, n - 1), F(n - 1, n - 2));
-  const int ex = transition_stop(region[1][1].x), ey = transition_stop(region[1][1].y);
-  auto top_bottom = [&](int c) {
-    MeshFacet::render_transition_top(r, F(0, c), F(0, c + 1));
-    MeshFacet::render_transition_bottom(r, F(n - 1, c), F(n - 1, c + 1));
-  };
-  for (int c = 2; c < ex; c += 2) top_bottom(c);
-  for (int c = n - 4; c >= ex; c -= 2) top_bottom(c);
-  auto left_right = [&](int j) {
-    MeshFacet::render_transition_left(r, F(j, 0), F(j + 1, 0));
-    MeshFacet::render_transition_right(r, F(j, n - 1), F(j + 1, n - 1));
-  };
-  for (int j = 2; j < ey; j += 2) left_right(j);
-  for (int j = n - 4; j >= ey; j -= 2) left_right(j);
+  walk_transition_edges(
+      [&](int c) {
+        MeshFacet::render_transition_top(r, F(0, c), F(0, c + 1));
+        MeshFacet::render_transition_bottom(r, F(n - 1, c), F(n - 1, c + 1));
+      },
+      [&](int j) {
+        MeshFacet::render_transition_left(r, F(j, 0), F(j + 1, 0));
+        MeshFacet::render_transition_right(r, F(j, n - 1), F(j + 1, n - 1));
+      });
 }
 
 // ------------------------------------------------------- object collection
@@ -468,19 +478,15 @@ void Mesh::ProcessObjsInTransition() {
   ProcessTopRight(F(0, n - 1).bottom_left->x, F(0, n - 1).bottom_left->y);
   ProcessBottomLeft(F(n - 1, 0).top_right->x, F(n - 1, 0).top_right->y);
   ProcessBottomRight(F(n - 1, n - 1).top_left->x, F(n - 1, n - 1).top_left->y);
-  const int ex = transition_stop(region[1][1].x), ey = transition_stop(region[1][1].y);
-  auto top_bottom = [&](int c) {
-    ProcessTop(F(0, c).bottom_right->x, F(0, c).bottom_right->y);
-    ProcessBottom(F(n - 1, c).top_right->x, F(n - 1, c).top_right->y);
-  };
-  for (int c = 2; c < ex; c += 2) top_bottom(c);
-  for (int c = n - 4; c >= ex; c -= 2) top_bottom(c);
-  auto left_right = [&](int j) {
-    ProcessLeft(F(j, 0).bottom_right->x, F(j, 0).bottom_right->y);
-    ProcessRight(F(j, n - 1).bottom_left->x, F(j, n - 1).bottom_left->y);
-  };
-  for (int j = 2; j < ey; j += 2) left_right(j);
-  for (int j = n - 4; j >= ey; j -= 2) left_right(j);
+  walk_transition_edges(
+      [&](int c) {
+        ProcessTop(F(0, c).bottom_right->x, F(0, c).bottom_right->y);
+        ProcessBottom(F(n - 1, c).top_right->x, F(n - 1, c).top_right->y);
+      },
+      [&](int j) {
+        ProcessLeft(F(j, 0).bottom_right->x, F(j, 0).bottom_right->y);
+        ProcessRight(F(j, n - 1).bottom_left->x, F(j, n - 1).bottom_left->y);
+      });
 }
 
 // ------------------------------------------------------ objects, no terrain
