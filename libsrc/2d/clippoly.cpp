@@ -79,7 +79,22 @@ int clip_pass(int n, grs_poly_vertex **in, grs_poly_vertex **out, int cap, const
   return m;
 }
 
+bool in_range(const grs_poly_vertex *v) {
+  return v->x > -COORD_LIMIT && v->x < COORD_LIMIT && v->y > -COORD_LIMIT && v->y < COORD_LIMIT;
+}
+
 }  // namespace
+
+bool gr_clip_cross(const grs_poly_vertex *p, const grs_poly_vertex *c, bool y_axis, fix limit, int fields,
+                   grs_poly_vertex *out) {
+  if (!in_range(p) || !in_range(c)) return false;
+  const int64_t dp = int64_t{coord(p, y_axis)} - limit, dc = int64_t{coord(c, y_axis)} - limit;
+  if ((dp > 0 && dc > 0) || (dp < 0 && dc < 0) || dp == dc) return false;
+  if (fields < 2) fields = 2;
+  if (fields > 6) fields = 6;
+  cross(p, c, boundary{y_axis, true, limit}, fields, out);
+  return true;
+}
 
 // Room for 2n + 8 entries in each list and in the store: a convex polygon
 // gains at most two new vertices per boundary, so a triangle may need 8.
@@ -98,11 +113,8 @@ int gr_clip_poly(int n, int fields, grs_poly_vertex **vpl, grs_poly_vertex ***ou
     *out = static_cast<grs_poly_vertex **>(TempMalloc(static_cast<uint32_t>(gri_clip_poly_block_size(n))));
     if (!*out) return 0;
   }
-  for (int k = 0; k < n; k++) {
-    const grs_poly_vertex *v = vpl[k];
-    if (v->x <= -COORD_LIMIT || v->x >= COORD_LIMIT || v->y <= -COORD_LIMIT || v->y >= COORD_LIMIT)
-      return 0;
-  }
+  for (int k = 0; k < n; k++)
+    if (!in_range(vpl[k])) return 0;
   const int cap = clip_capacity(n);
   grs_poly_vertex **a = *out;
   grs_poly_vertex **bl = a + cap;

@@ -1,6 +1,7 @@
 // Edge walkers of the scanline shells: set up one side from its start
 // vertex to its end vertex, stepped to the first scanline it covers.
 #include "fix.h"
+#include "lin_opaque.h"
 #include "tmap.h"
 
 namespace {
@@ -15,7 +16,7 @@ struct common {
 common setup_x(grs_map_edge &e, const grs_poly_vertex *a, const grs_poly_vertex *b) {
   const fix dy = fix_sub_wrap(b->y, a->y);
   e.end = gri_ceil(b->y);
-  e.dx = fix_div(fix_sub_wrap(b->x, a->x), dy);
+  e.dx = gri_lin_x_step(fix_sub_wrap(b->x, a->x), dy);
   const fix p = gri_prestep(a->y);
   e.x = fix_add_wrap(a->x, fix_mul(e.dx, p));
   return {p, dy};

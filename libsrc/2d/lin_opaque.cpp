@@ -15,8 +15,7 @@ grs_lin_edge_start gri_lin_edge_setup(grs_lin_edge *e, grs_map_edge *shell_side,
                                       int32_t row) {
   shell_side->end = gri_ceil(b->y);
   const fix dy = fix_sub_wrap(b->y, a->y), dx = fix_sub_wrap(b->x, a->x);
-  fix step = fix_div(dx, dy);
-  if (dx < 0) step = fix_sub_wrap(step, 1);
+  const fix step = gri_lin_x_step(dx, dy);
   const int32_t y0 = gri_ceil(a->y);
   const fix p = gri_prestep(a->y);
   const fix c = fix_add_wrap(fix_add_wrap(a->x, fix_mul(step, p)), 0xFFFF);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "2d.h"
+#include "fix.h"
 #include "tmap.h"
 
 // One side's walking state in the true-linear loops, shared by every
@@ -23,6 +24,14 @@ struct grs_lin_edge_start {
   fix p, dy;
   int32_t y0, col;
 };
+// The x step per scanline of a side dx across and dy down: one unit less
+// when it goes left. Every routine that rounds polygon sides to pixels
+// steps them so, or two polygons drawn by different ones would leave
+// pixels of their shared edge to neither.
+inline fix gri_lin_x_step(fix dx, fix dy) {
+  const fix s = fix_div(dx, dy);
+  return dx < 0 ? fix_sub_wrap(s, 1) : s;
+}
 // Sets up a side from A to B on a canvas with `row` bytes per row (the x
 // step is one unit less when B is left of A) and stores its end scanline
 // in the shell's record.

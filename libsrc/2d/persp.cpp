@@ -5,7 +5,9 @@
 // each line and let a span loop step linearly in between.
 #include "persp.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "fix.h"
 #include "raster.h"
@@ -164,12 +166,75 @@ void scan_raster(int32_t *raster, grs_per_setup *ps, Scan scan) {
   TempFree(raster);
 }
 
+// One raster line per screen column, spans of screen rows: the row
+// coverage that every other polygon routine draws, transposed. Rasterised
+// with x and y exchanged, the sides would be rounded along columns instead,
+// and along an edge shared with a polygon drawn by rows single pixels would
+// fall to neither polygon or to both.
 int32_t *rows_raster(grs_bitmap *bm, int n, grs_poly_vertex **vpl) {
   gri_check_tiling(bm, n, vpl);
-  gri_flip_vertex_list(n, vpl);
-  int32_t *raster = gr_rasterize(vpl, n, nullptr);
-  gri_flip_vertex_list(n, vpl);
-  return raster;
+  fix xmin = vpl[0]->x, xmax = xmin;
+  for (int k = 1; k < n; k++) {
+    if (vpl[k]->x < xmin) xmin = vpl[k]->x;
+    if (vpl[k]->x > xmax) xmax = vpl[k]->x;
+  }
+  // The rounded sides stay within a column of the vertices' extent. The
+  // column block comes first: the temporary stack gives back in order.
+  const int32_t c0 = ceil_whole(xmin) - 1, c1 = ceil_whole(xmax) + 1;
+  int32_t *cols = static_cast<int32_t *>(TempMalloc(static_cast<uint32_t>(gr_raster_size(c0, c1))));
+  if (!cols) return nullptr;
+  int32_t *rows = gr_rasterize(vpl, n, nullptr);
+  if (!rows) {
+    TempFree(cols);
+    return nullptr;
+  }
+  int32_t *const line = cols + 2 - 2 * c0;  // line[2c], line[2c + 1]: column c
+  for (int32_t c = c0; c < c1; c++) {
+    line[2 * c] = INT32_MAX;
+    line[2 * c + 1] = INT32_MIN;
+  }
+  // Only the columns that enter or leave between neighbouring rows. A column
+  // a convex polygon's rounded sides leave and enter again (a row's worth
+  // of rounding at a vertex) keeps its first and last row.
+  const int32_t top = rows[0], end = rows[1];
+  const auto mark = [&](int32_t from, int32_t to, int32_t row, bool enter) {
+    if (from < c0) from = c0;
+    if (to > c1) to = c1;
+    for (int32_t c = from; c < to; c++) {
+      if (!enter)
+        line[2 * c + 1] = row;
+      else if (line[2 * c] == INT32_MAX)
+        line[2 * c] = row;
+    }
+  };
+  int32_t q0 = 0, q1 = 0;
+  for (int32_t i = top; i < end; i++) {
+    const int32_t x0 = rows[2 + 2 * (i - top)], x1 = std::max(x0, rows[3 + 2 * (i - top)]);
+    mark(x0, std::min(x1, q0), i, true);
+    mark(std::max(x0, q1), x1, i, true);
+    mark(q0, std::min(q1, x0), i, false);
+    mark(std::max(q0, x1), q1, i, false);
+    q0 = x0;
+    q1 = x1;
+  }
+  mark(q0, q1, end, false);
+  TempFree(rows);
+
+  int32_t first = c0, last = c1;
+  while (first < c1 && line[2 * first] == INT32_MAX) first++;
+  while (last > first && line[2 * (last - 1)] == INT32_MAX) last--;
+  if (first == last) {
+    TempFree(cols);
+    return nullptr;
+  }
+  // A column a sliver's rows step over gets an empty span among its
+  // neighbours'.
+  for (int32_t c = first; c < last; c++)
+    if (line[2 * c] == INT32_MAX) line[2 * c] = line[2 * c + 1] = top;
+  std::memmove(cols + 2, line + 2 * first, gr_raster_size(first, last) - 8);
+  cols[0] = first;
+  cols[1] = last;
+  return cols;
 }
 
 int32_t *columns_raster(grs_bitmap *bm, int n, grs_poly_vertex **vpl, grs_per_setup *ps) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fix.h"
+#include "lin_opaque.h"
 #include "tmpalloc.h"
 
 namespace {
@@ -34,7 +35,9 @@ void setup_side(side &s, int i, int dir, int n, grs_poly_vertex **vpl) {
   const grs_poly_vertex *a = vpl[cur], *b = vpl[next];
   s.cur = next;
   s.end = ceil16(b->y);
-  s.dx = fix_div(fix_sub_wrap(b->x, a->x), fix_sub_wrap(b->y, a->y));
+  // Stepped as the linear mappers step their sides: a perspective polygon
+  // covers what a linear one with the same vertices would.
+  s.dx = gri_lin_x_step(fix_sub_wrap(b->x, a->x), fix_sub_wrap(b->y, a->y));
   const fix pre = fix_sub_wrap(static_cast<fix>(static_cast<uint32_t>(ceil_whole(a->y)) << 16),
                                a->y);
   s.x = fix_add_wrap(a->x, fix_mul(s.dx, pre));

@@ -129,6 +129,13 @@ void gri_lin_shell(grs_map_state *ms, int n, grs_poly_vertex **vpl);
 int gr_clip_poly(int n, int fields, grs_poly_vertex **vpl, grs_poly_vertex ***out);
 // Bytes of the block gr_clip_poly needs for n vertices.
 size_t gri_clip_poly_block_size(int n);
+// The first `fields` fields (2..6) of the vertex gr_clip_poly makes where
+// the edge p-c crosses the line x = limit (y = limit when y_axis), the same
+// whichever way the edge is given. False, out untouched, when the ends do
+// not lie on either side of the line (one may lie on it), or one is beyond
+// the range gr_clip_poly takes.
+bool gr_clip_cross(const grs_poly_vertex *p, const grs_poly_vertex *c, bool y_axis, fix limit, int fields,
+                   grs_poly_vertex *out);
 void check_and_swap(grs_poly_vertex **a, grs_poly_vertex **b);
 
 // ---------------------------------------------------------------------------

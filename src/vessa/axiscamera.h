@@ -206,15 +206,6 @@ class AxisCamera : public Camera {
     return Fixpoint::from_raw(rho);
   }
 
-  // 16.16 tests against the inclusive bounds.
-  uint8_t off_x(Fixpoint x) const {
-    return (x.raw() > int64_t{clip_rect.right} * 65536 ? CameraVertex::OFF_RIGHT : 0) |
-           (x.raw() < int64_t{clip_rect.left} * 65536 ? CameraVertex::OFF_LEFT : 0);
-  }
-  uint8_t off_top(Fixpoint y) const {
-    return y.raw() < int64_t{clip_rect.top} * 65536 ? CameraVertex::OFF_TOP : 0;
-  }
-  uint8_t off_bottom(Fixpoint y) const { return y.raw() > int64_t{clip_rect.bottom} * 65536; }
   // Whole-pixel test.
   int pixel_on_screen(const SubPixelImageCoOrd& s) const {
     const int px = s.x.raw() >> 16, py = s.y.raw() >> 16;

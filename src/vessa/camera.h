@@ -59,6 +59,7 @@ struct CameraVertex {
   QVec3 point;  // position in camera space
 
   grs_poly_vertex* poly_vertex() { return reinterpret_cast<grs_poly_vertex*>(this); }
+  const grs_poly_vertex* poly_vertex() const { return reinterpret_cast<const grs_poly_vertex*>(this); }
 };
 
 static_assert(std::is_standard_layout_v<CameraVertex>);
@@ -112,6 +113,15 @@ class Camera : public TransformStack {
     shift = s;
     hither = Fixpoint::from_raw(s >= 0 ? static_cast<fix>(static_cast<uint32_t>(FIX_UNIT) << s) : FIX_UNIT >> -s);
   }
+  // 16.16 tests against the inclusive bounds.
+  uint8_t off_x(Fixpoint x) const {
+    return (x.raw() > int64_t{clip_rect.right} * 65536 ? CameraVertex::OFF_RIGHT : 0) |
+           (x.raw() < int64_t{clip_rect.left} * 65536 ? CameraVertex::OFF_LEFT : 0);
+  }
+  uint8_t off_top(Fixpoint y) const {
+    return y.raw() < int64_t{clip_rect.top} * 65536 ? CameraVertex::OFF_TOP : 0;
+  }
+  uint8_t off_bottom(Fixpoint y) const { return y.raw() > int64_t{clip_rect.bottom} * 65536; }
   // Inside the top, bottom, left and right planes, in that order.
   void inside_side_planes(const QVec3& p, int flags[4]) const;
 

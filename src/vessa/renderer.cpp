@@ -5,6 +5,7 @@
 #include "2d.h"
 #include "image.h"
 #include "scale.h"
+#include "tmap.h"
 
 namespace {
 
@@ -174,14 +175,19 @@ void Renderer::next_clip_and_render(RendererPolygon& poly, int plane, int more) 
   if (!all.on_screen) {
     // What rounding in the side-plane clipping left outside goes onto the
     // rectangle's edges (columns left..right cover x from left to right + 1).
+    // A vertex off right or off bottom by the pixel test may still lie in
+    // the last column or row, inside the edge: it stays where it is, or the
+    // edges through it would leave its neighbours' pixels along that column
+    // or row to neither.
     const Camera::ClipRect& r = camera.clip_rect;
+    const Fixpoint right = Fixpoint::from_int(r.right + 1), bottom = Fixpoint::from_int(r.bottom + 1);
     for (int i = 0; i < poly.count; ++i) {
       RendererVertex& v = *poly.vertices[i];
       if (v.status.on_screen) continue;
       if (v.status.off & CameraVertex::OFF_LEFT) v.x = Fixpoint::from_int(r.left);
-      if (v.status.off & CameraVertex::OFF_RIGHT) v.x = Fixpoint::from_int(r.right + 1);
+      if ((v.status.off & CameraVertex::OFF_RIGHT) && v.x.raw() > right.raw()) v.x = right;
       if (v.status.off & CameraVertex::OFF_TOP) v.y = Fixpoint::from_int(r.top);
-      if (v.status.off_bottom) v.y = Fixpoint::from_int(r.bottom + 1);
+      if (v.status.off_bottom && v.y.raw() > bottom.raw()) v.y = bottom;
     }
   }
   if (all.in_front) poly.render(1);
@@ -205,10 +211,33 @@ void Renderer::clip(int plane, const RendererVertex& a, Fixpoint da, const Rende
   // triangle's vertex unprojected. The depth is still positive and close to
   // hither, so the vertex is projected.
   out.status.in_front = static_cast<uint8_t>(camera.test_positive(out.point));
-  if (out.status.in_front)
-    camera.project_on_plane(out, plane);
-  else
+  if (!out.status.in_front) {
     out.status.on_screen = 0;
+    return;
+  }
+  camera.project_on_plane(out, plane);
+  if (plane == Camera::PLANE_HITHER || !s.status.in_front || !e.status.in_front) return;
+  // A neighbour drawn through the 2D library's clipping entries crosses the
+  // screen edge where the 2D clipper puts it, from the ends' screen
+  // positions; the projection of the camera-space crossing lands a rounding
+  // of t beside it, and single pixels between the two edges would be left
+  // to neither. Where the 2D clipper would take the edge, the crossing's
+  // screen position is the one it makes.
+  const bool y_axis = plane == Camera::PLANE_TOP || plane == Camera::PLANE_BOTTOM;
+  grs_poly_vertex at;
+  if (!gr_clip_cross(s.poly_vertex(), e.poly_vertex(), y_axis, (y_axis ? out.y : out.x).raw(), 2, &at)) return;
+  if (y_axis) {
+    out.x = Fixpoint::from_raw(at.x);
+    const uint8_t bits = camera.off_x(out.x);
+    out.status.off = static_cast<uint8_t>((out.status.off & ~7) | bits);
+    out.status.on_screen = bits == 0;
+  } else {
+    out.y = Fixpoint::from_raw(at.y);
+    const uint8_t bits = camera.off_top(out.y);
+    out.status.off = static_cast<uint8_t>((out.status.off & ~7) | bits);
+    out.status.off_bottom = camera.off_bottom(out.y);
+    out.status.on_screen = bits == 0 && !out.status.off_bottom;
+  }
 }
 
 // ---------------------------------------------------------------------------

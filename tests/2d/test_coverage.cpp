@@ -1,7 +1,9 @@
 // Random convex polygons through every fill and opaque mapper: the pixels
 // written are exactly those of the coverage rule (top and left inclusive,
 // bottom and right exclusive), halves of a split polygon neither overlap
-// nor leave a gap, and nothing lands outside the canvas or the clip.
+// nor leave a gap, also when each half is drawn another way, and nothing
+// lands outside the canvas or the clip.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -118,6 +120,53 @@ class Coverage : public MapTest {
     return true;
   }
 
+  // A convex polygon p on the 1/16 grid, clockwise, without near misses on
+  // its outline, and its two halves a and b either side of a chord through
+  // a whole pixel position.
+  void split_through_a_sample_point(std::mt19937 &rng, std::vector<pt> &p, std::vector<pt> &a,
+                                    std::vector<pt> &b) {
+    std::uniform_int_distribution<int> cx(8, W - 8), cy(8, H - 8), step(-24, 24), run(3, 12),
+        side(0, 16 * W), down(0, 16 * H), more(1, 2);
+    for (;;) {
+      const pt c{double(cx(rng)), double(cy(rng))};
+      const pt d{step(rng) / 16.0, step(rng) / 16.0};
+      if (d.x == 0 || d.y == 0) continue;
+      const int s = run(rng), t = run(rng);
+      const pt e0{c.x - s * d.x, c.y - s * d.y}, e1{c.x + t * d.x, c.y + t * d.y};
+      const auto inside = [](const pt &q) { return q.x >= 0 && q.x <= W && q.y >= 0 && q.y <= H; };
+      if (!inside(e0) || !inside(e1)) continue;
+      p = {e0, e1};
+      const int extra = 2 * more(rng);
+      for (int k = 0; k < extra; k++) p.push_back({side(rng) / 16.0, down(rng) / 16.0});
+      pt m{0, 0};
+      for (const pt &q : p) m = {m.x + q.x / p.size(), m.y + q.y / p.size()};
+      std::sort(p.begin(), p.end(), [&](const pt &u, const pt &v) {
+        return std::atan2(u.y - m.y, u.x - m.x) < std::atan2(v.y - m.y, v.x - m.x);
+      });
+      const size_t n = p.size();
+      size_t i0 = n, i1 = n;
+      bool fine = true;
+      for (size_t k = 0; k < n; k++) {
+        const pt u = p[k], v = p[(k + 1) % n], w = p[(k + 2) % n];
+        if ((v.x - u.x) * (w.y - v.y) - (v.y - u.y) * (w.x - v.x) <= 0 || near_miss(u, v)) fine = false;
+        if (u.x == e0.x && u.y == e0.y) i0 = k;
+        if (u.x == e1.x && u.y == e1.y) i1 = k;
+      }
+      if (!fine || i0 == n || i1 == n || (i0 + 1) % n == i1 || (i1 + 1) % n == i0) continue;
+      a.clear();
+      b.clear();
+      for (size_t k = i0;; k = (k + 1) % n) {
+        a.push_back(p[k]);
+        if (k == i1) break;
+      }
+      for (size_t k = i1;; k = (k + 1) % n) {
+        b.push_back(p[k]);
+        if (k == i0) break;
+      }
+      return;
+    }
+  }
+
   void draw(const std::function<void(grs_poly_vertex **, int)> &how, const std::vector<pt> &p) {
     std::vector<grs_poly_vertex> v;
     std::uniform_real_distribution<double> uv(-40, 40), ui(0, 60);
@@ -138,6 +187,17 @@ struct way {
   std::function<void(grs_bitmap *, uint8_t *, grs_poly_vertex **, int)> fn;
 };
 
+// The perspective mapper with a depth that grows down the screen (its
+// constant-depth lines rows, tilted a quarter) or across it (columns).
+// Small polygons go to its linear fan.
+void perspective(grs_bitmap *b, grs_poly_vertex **v, int n, bool rows) {
+  for (int k = 0; k < n; k++) {
+    const double x = v[k]->x / 65536.0, y = v[k]->y / 65536.0;
+    v[k]->w = fx(1 + (rows ? y + x / 4 : x + y / 4) / 48);
+  }
+  temp_per_umap(b, n, v);
+}
+
 std::vector<way> ways() {
   return {
       {"flat", false, [](grs_bitmap *, uint8_t *, grs_poly_vertex **v, int n) { temp_upoly(3, n, v); }},
@@ -151,6 +211,9 @@ std::vector<way> ways() {
       {"lit linear", false, [](grs_bitmap *b, uint8_t *, grs_poly_vertex **v, int n) { temp_lit_lin_umap(b, n, v); }},
       {"dithered lit linear", true,
        [](grs_bitmap *b, uint8_t *, grs_poly_vertex **v, int n) { temp_lit_lin_umap(b, n, v); }},
+      {"perspective rows", false, [](grs_bitmap *b, uint8_t *, grs_poly_vertex **v, int n) { perspective(b, v, n, true); }},
+      {"perspective columns", false,
+       [](grs_bitmap *b, uint8_t *, grs_poly_vertex **v, int n) { perspective(b, v, n, false); }},
   };
 }
 
@@ -191,6 +254,39 @@ TEST_F(Coverage, ExactlyTheRuleAndSharedEdgesMeet) {
       gr_disable_dither();
     }
     ASSERT_TRUE(frame_intact());
+  }
+}
+
+TEST_F(Coverage, HalvesDrawnDifferentWaysMeet) {
+  // Neighbours drawn by different routines (a linear facet beside a
+  // perspective one, a flat one beside a mapped one) round their shared
+  // edge alike: no pixel of it is left to neither or drawn by both. The
+  // shared edge runs through a pixel's sample point, where any difference
+  // in rounding shows.
+  std::mt19937 rng(4242);
+  const std::vector<way> all = ways();
+  for (int trial = 0; trial < 60; trial++) {
+    std::vector<pt> p, a, b;
+    split_through_a_sample_point(rng, p, a, b);
+    const std::vector<bool> want = coverage(p, W, H);
+    const auto run = [&](const way &w, const std::vector<pt> &q) {
+      clear();
+      if (w.dither) gr_enable_dither();
+      draw([&](grs_poly_vertex **v, int m) { w.fn(&tex.bm, clut.data(), v, m); }, q);
+      gr_disable_dither();
+      return drawn();
+    };
+    for (const way &wa : all)
+      for (const way &wb : all) {
+        if (&wa == &wb) continue;
+        const std::vector<bool> da = run(wa, a), db = run(wb, b);
+        for (size_t k = 0; k < want.size(); k++) {
+          ASSERT_FALSE(da[k] && db[k]) << wa.name << " / " << wb.name << " overlap at " << k % W << ","
+                                       << k / W << ", trial " << trial;
+          ASSERT_EQ(da[k] || db[k], want[k]) << wa.name << " / " << wb.name << " gap at " << k % W << ","
+                                             << k / W << ", trial " << trial;
+        }
+      }
   }
 }
 

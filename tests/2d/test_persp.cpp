@@ -399,15 +399,14 @@ TEST_F(PerTest, LitRowsAndDither) {
 // ---------------------------------------------------------------------------
 // Whole polygons
 
-// Pixels the rasteriser covers, in the scan's orientation.
-std::set<std::pair<int, int>> coverage(Poly poly, bool rows) {
+// Pixels the rasteriser covers. Both scans cover them: the rows scan walks
+// the same coverage transposed.
+std::set<std::pair<int, int>> coverage(Poly poly) {
   std::set<std::pair<int, int>> out;
-  if (rows) gri_flip_vertex_list(poly.n(), poly.list());
   int32_t *r = gr_rasterize(poly.list(), poly.n());
   if (!r) return out;
   for (int i = r[0]; i < r[1]; i++)
-    for (int x = r[2 + 2 * (i - r[0])]; x < r[3 + 2 * (i - r[0])]; x++)
-      out.insert(rows ? std::pair{i, x} : std::pair{x, i});
+    for (int x = r[2 + 2 * (i - r[0])]; x < r[3 + 2 * (i - r[0])]; x++) out.insert({x, i});
   TempFree(r);
   return out;
 }
@@ -455,7 +454,7 @@ TEST_F(PerTest, PerspectiveCoverageIsTheRasterisersOnce) {
       clear();
       grs_map_request req{GRC_PER_HSCAN, 0, nullptr};
       per_umap(bm, poly.n(), poly.list(), &req);
-      const std::set<std::pair<int, int>> want = coverage(poly, code == GRP_ROWS);
+      const std::set<std::pair<int, int>> want = coverage(poly);
       ASSERT_FALSE(want.empty());
       for (int y = 0; y < H; y++)
         for (int x = 0; x < W; x++) {
@@ -481,7 +480,7 @@ TEST_F(PerTest, PerspectiveCoverageIsTheRasterisersOnce) {
 TEST_F(PerTest, RandomPolygonsCoverageAgainstTheFill) {
   // Random convex polygons with random depths: the rasteriser covers what
   // the flat fill covers; the perspective path writes each pixel of the
-  // rasteriser's coverage (transposed for rows) exactly once.
+  // rasteriser's coverage exactly once, by rows as by columns.
   std::vector<uint8_t> ones(64 * 64, 1);
   grs_bitmap tl;
   gr_init_bitmap(&tl, ones.data(), BMT_TLUC8, BMF_TRANS, 64, 64);
@@ -513,7 +512,7 @@ TEST_F(PerTest, RandomPolygonsCoverageAgainstTheFill) {
     for (auto &q : poly.v) poly.p.push_back(&q);
     clear();
     temp_upoly(7, poly.n(), poly.list());
-    const std::set<std::pair<int, int>> rows_cov = coverage(poly, false);
+    const std::set<std::pair<int, int>> rows_cov = coverage(poly);
     for (int y = 0; y < H; y++)
       for (int x = 0; x < W; x++)
         ASSERT_EQ(px(x, y) == 7, rows_cov.count({x, y}) == 1) << trial << " at " << x << "," << y;
@@ -527,10 +526,9 @@ TEST_F(PerTest, RandomPolygonsCoverageAgainstTheFill) {
     per_umap(&tl, poly.n(), poly.list(), &req);
     if (!in_range) continue;
     perspective++;
-    const std::set<std::pair<int, int>> want = code == GRP_ROWS ? coverage(poly, true) : rows_cov;
     for (int y = 0; y < H; y++)
       for (int x = 0; x < W; x++)
-        ASSERT_EQ(px(x, y), want.count({x, y}) ? 1 : 0) << trial << " at " << x << "," << y;
+        ASSERT_EQ(px(x, y), rows_cov.count({x, y}) ? 1 : 0) << trial << " at " << x << "," << y;
   }
   EXPECT_GT(perspective, 50);
   grd_tluc8_list = old_list;
@@ -591,7 +589,7 @@ TEST_F(PerTest, FillTypes) {
   // transparent one the fill colour where texels are not 0; clut fill: the
   // fill's clut over the texels.
   Poly poly = perspective_polygons()[0];
-  const std::set<std::pair<int, int>> cov = coverage(poly, true), fill = coverage(poly, false);
+  const std::set<std::pair<int, int>> cov = coverage(poly);
   std::vector<uint8_t> holes = tex;
   for (size_t k = 0; k < holes.size(); k += 2) holes[k] = 0;
   grs_bitmap hb;
@@ -614,12 +612,11 @@ TEST_F(PerTest, FillTypes) {
     else
       gr_set_fill_parm(cl.data());
     temp_per_umap(k.bm, poly.n(), poly.list());
-    const std::set<std::pair<int, int>> &want = k.bm == &texture && k.fill == FILL_SOLID ? fill : cov;
     int n = 0;
     for (int y = 0; y < H; y++)
       for (int x = 0; x < W; x++) {
         const uint8_t p = px(x, y);
-        if (!want.count({x, y})) {
+        if (!cov.count({x, y})) {
           EXPECT_EQ(p, BG) << k.name << " at " << x << "," << y;
         } else if (k.bm == &texture) {
           EXPECT_EQ(p, k.colour) << k.name << " at " << x << "," << y;
@@ -629,8 +626,8 @@ TEST_F(PerTest, FillTypes) {
         }
       }
     if (k.bm == &hb) {
-      EXPECT_GT(n, static_cast<int>(want.size()) / 4) << k.name;
-      EXPECT_LT(n, static_cast<int>(want.size()) * 3 / 4) << k.name;
+      EXPECT_GT(n, static_cast<int>(cov.size()) / 4) << k.name;
+      EXPECT_LT(n, static_cast<int>(cov.size()) * 3 / 4) << k.name;
     }
   }
   gr_set_fill_type(FILL_NORM);
@@ -682,11 +679,9 @@ TEST_F(PerTest, LitPolygonLevelsAcrossChunks) {
   // covered pixel is written.
   for (Poly &poly : perspective_polygons()) {
     clear();
-    grs_per_setup ps{};
-    const int code = gri_per_umap_setup(poly.n(), poly.list(), &ps);
     grs_map_request req{GRC_LIT_PER_HSCAN, 0, nullptr};
     per_umap(&texture, poly.n(), poly.list(), &req);
-    const std::set<std::pair<int, int>> want = coverage(poly, code == GRP_ROWS);
+    const std::set<std::pair<int, int>> want = coverage(poly);
     fix imin = poly.v[0].i, imax = imin;
     for (auto &q : poly.v) {
       imin = std::min(imin, q.i);

@@ -3,7 +3,11 @@
 // sides; written to test-images/renderer-ground-and-wall.png.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "2d.h"
@@ -11,6 +15,7 @@
 #include "image.h"
 #include "renderer.h"
 #include "test_png.h"
+#include "tmap.h"
 
 namespace {
 
@@ -105,6 +110,107 @@ TEST(RendererPicture, GroundAndWall) {
     }
   EXPECT_EQ(stray, 0);
   EXPECT_GT(wall_pixels, 100 * 60);
+  grd_canvas = nullptr;
+}
+
+
+// Signed distance in pixels of (x, y) from edge k of the clockwise
+// triangle t, positive inside.
+double inside_by(const RendererVertex* const* t, int k, double x, double y) {
+  const RendererVertex &a = *t[k], &b = *t[(k + 1) % 3];
+  const double ax = a.x.raw() / 65536.0, ay = a.y.raw() / 65536.0;
+  const double ex = b.x.raw() / 65536.0 - ax, ey = b.y.raw() / 65536.0 - ay;
+  return ((x - ax) * ey - (y - ay) * ex) / -std::hypot(ex, ey);
+}
+double inside_by(const RendererVertex* const* t, double x, double y) {
+  return std::min({inside_by(t, 0, x, y), inside_by(t, 1, x, y), inside_by(t, 2, x, y)});
+}
+
+TEST(RendererSharedEdges, AFacetTheRendererClipsMeetsOneThe2DLibraryClips) {
+  // Two flat facets share an edge that leaves the screen at the right or
+  // the bottom, or ends in the last column or row. One, wholly in front,
+  // goes to the 2D library's clipping fill as the mesh draws such facets;
+  // the renderer clips the other. Every pixel inside the pair is written.
+  ASSERT_EQ(gri_init(), 0);
+  std::vector<uint8_t> pixels(640 * 480);
+  grs_canvas canvas{};
+  gr_init_canvas(&canvas, pixels.data(), BMT_FLAT8, 640, 480);
+  gr_set_canvas(&canvas);
+  const MinusXAxisCamera cam(ImageCoOrd(640, 480), F(1.5), F(1), IdentityTransform());
+  const Renderer renderer(cam);
+  // A camera-space point at depth d that projects to screen (x, y).
+  auto at = [&](double x, double y, double d) {
+    RendererVertex v{};
+    v.point = QVec3(F(-d), F((x - 320) * d / 360), F((240 - y) * d / 360));
+    cam.project_if_in_front(v);
+    return v;
+  };
+  std::mt19937 rng(2024);
+  std::uniform_real_distribution<double> ur(0, 1);
+  int cases = 0, unwritten = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    // The shared edge from p (on screen) to q: beyond the right edge, below
+    // the bottom, or in the last column or row.
+    const int kind = trial % 4;
+    const double px = 420 + 150 * ur(rng), py = 260 + 150 * ur(rng);
+    double qx, qy;
+    if (kind == 0) qx = 640 + 200 * ur(rng), qy = 100 + 300 * ur(rng);
+    if (kind == 1) qx = 100 + 500 * ur(rng), qy = 480 + 200 * ur(rng);
+    if (kind == 2) qx = 639 + ur(rng), qy = 100 + 300 * ur(rng);
+    if (kind == 3) qx = 100 + 500 * ur(rng), qy = 479 + ur(rng);
+    // The facets either side, the one on the left of p->q (seen down the
+    // screen) through the 2D library, the other through the renderer.
+    const double ex = qx - px, ey = qy - py, len = std::hypot(ex, ey);
+    const double nx = ey / len, ny = -ex / len, m = 0.5 + ur(rng), side = 60 + 200 * ur(rng);
+    RendererVertex p = at(px, py, 20 + 30 * ur(rng)), q = at(qx, qy, 20 + 30 * ur(rng));
+    RendererVertex a = at(px + m * ex - side * nx, py + m * ey - side * ny, 30);
+    RendererVertex b = at(px + m * ex + side * nx, py + m * ey + side * ny, 30);
+    RendererVertex* left[3] = {&p, &q, &b};
+    RendererVertex* right[3] = {&q, &p, &a};
+    if (inside_by(left, px + 0.5 * ex + nx, py + 0.5 * ey + ny) < 0) std::swap(left[2], right[2]);
+    const RendererVertex saved[2] = {p, q};
+    auto draw = [&](uint8_t fill) {
+      p = saved[0];
+      q = saved[1];
+      std::memset(pixels.data(), fill, pixels.size());
+      grs_poly_vertex* v[3] = {left[0]->poly_vertex(), left[1]->poly_vertex(), left[2]->poly_vertex()};
+      grd_driver_canvas_table->poly(7, 3, v);
+      RendererPolygon r{};
+      r.colour = 7;
+      r.count = 3;
+      for (int k = 0; k < 3; ++k) r.vertices[k] = right[k];
+      renderer.pipeline_projected(r);
+      return pixels;
+    };
+    const std::vector<uint8_t> dark = draw(0), light = draw(255);
+    cases++;
+    // The pixels within two of the shared edge, by rows or by columns.
+    const RendererVertex &e0 = *left[0], &e1 = *left[1];
+    const double x0 = e0.x.raw() / 65536.0, y0 = e0.y.raw() / 65536.0;
+    const double dx = e1.x.raw() / 65536.0 - x0, dy = e1.y.raw() / 65536.0 - y0;
+    const bool by_rows = std::fabs(dy) >= std::fabs(dx);
+    for (int l = 0; l < (by_rows ? 480 : 640); ++l)
+      for (int k = -2; k <= 2; ++k) {
+        const int c = int(std::lround(by_rows ? x0 + (l - y0) * dx / dy : y0 + (l - x0) * dy / dx)) + k;
+        const int x = by_rows ? c : l, y = by_rows ? l : c;
+        if (x < 0 || x >= 640 || y < 0 || y >= 480) continue;
+        const size_t i = size_t(y) * 640 + x;
+        if (dark[i] == light[i]) continue;
+        // Inside one of the pair, or on the shared edge (edge 0 of both)
+        // clear of the other edges.
+        const auto clear = [&](const RendererVertex* const* t) {
+          return std::min(inside_by(t, 1, x, y), inside_by(t, 2, x, y)) > 0.01;
+        };
+        const bool in = inside_by(left, x, y) > 0.01 || inside_by(right, x, y) > 0.01 ||
+                        (clear(left) && clear(right) && std::fabs(inside_by(left, 0, x, y)) < 0.01);
+        if (in) {
+          ADD_FAILURE() << "unwritten " << x << "," << y << ", trial " << trial;
+          unwritten++;
+        }
+      }
+    if (unwritten > 10) break;
+  }
+  EXPECT_EQ(cases, 400);
   grd_canvas = nullptr;
 }
 

@@ -235,18 +235,29 @@ TEST_F(RendererTest, OnThePlaneStaysAndBetweenTwoOnThePlaneIsRemoved) {
 }
 
 TEST_F(RendererTest, SnapsOntoTheRectangleEdges) {
-  // Half a pixel beyond the right column: moved to x = right + 1.
+  // Beyond the top edge: moved onto it. Half a pixel into the last column
+  // or the last row is off screen by the pixel test but inside the
+  // rectangle, whose edges are x = right + 1 and y = bottom + 1: it stays,
+  // as its neighbours drawn without the renderer have it.
   RendererVertex* a = vertex(V(-10, 0, 0));
   RendererVertex* b = vertex(V(-360, 319.5, 0));
   RendererVertex* c = vertex(V(-360, 100, 240.25));  // a quarter pixel above the top row
+  RendererVertex* d = vertex(V(-360, 100, -239.5));  // half a pixel into the last row
   ASSERT_EQ(b->x.raw(), Fr(639.5));
   ASSERT_LT(c->y.raw(), 0);
+  ASSERT_EQ(d->y.raw(), Fr(479.5));
+  ASSERT_FALSE(b->status.on_screen);
+  ASSERT_FALSE(d->status.on_screen);
   ASSERT_GE(cam_.plane_distance(b->point, 2).raw(), 0);
+  ASSERT_GE(cam_.plane_distance(d->point, 3).raw(), 0);
   renderer_.pipeline_projected(polygon({a, b, c}));
-  ASSERT_EQ(calls.size(), 1u);
+  renderer_.pipeline_projected(polygon({a, d, b}));
+  ASSERT_EQ(calls.size(), 2u);
   EXPECT_STREQ(calls[0].entry, "upoly");
-  EXPECT_EQ(calls[0].v[1].x, Fr(640));
+  EXPECT_EQ(calls[0].v[1].x, Fr(639.5));
   EXPECT_EQ(calls[0].v[2].y, 0);
+  EXPECT_EQ(calls[1].v[1].y, Fr(479.5));
+  EXPECT_EQ(calls[1].v[2].x, Fr(639.5));
 }
 
 TEST_F(RendererTest, DroppedBelowThreeVerticesStopsClipping) {

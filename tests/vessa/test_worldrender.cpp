@@ -469,6 +469,15 @@ class SampleWorld : public ScreenTest {
     return out;
   }
 
+  // The pixels where frames drawn over two fills differ, the first few
+  // reported.
+  static size_t unwritten(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); i++)
+      if (a[i] != b[i] && n++ < 8) ADD_FAILURE() << i % 640 << "," << i / 640 << " unwritten";
+    return n;
+  }
+
   std::unique_ptr<World> world_;
   std::unique_ptr<LoadedTextures> textures_;
 };
@@ -481,23 +490,10 @@ TEST_F(SampleWorld, FrameFromPlaceOneSkyAboveTexturedTerrainBelow) {
   const std::vector<unsigned char> a = frame(view, eye, d, 0x00);
   const std::vector<unsigned char> b = frame(view, eye, d, 0xFF);
   ASSERT_EQ(a.size(), 640u * 480u);
-  // Every pixel written: two fills give the same frame, but for single
-  // pixels on a few shared terrain edges where the perspective mapper's
-  // constant-depth lines or the 2D library's own clipping meet a neighbour
-  // drawn another way. Sky and terrain meet without a gap.
-  size_t unwritten = 0;
-  for (size_t i = 0; i < a.size(); i++) {
-    if (a[i] == b[i]) continue;
-    unwritten++;
-    const int x = int(i % 640), y = int(i / 640);
-    EXPECT_GT(y, 240) << x << "," << y << ": unwritten above the horizon";
-    for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-      const int nx = x + dx, ny = y + dy;
-      if (nx < 0 || nx >= 640 || ny < 0 || ny >= 480) continue;
-      EXPECT_EQ(a[size_t(ny) * 640 + nx], b[size_t(ny) * 640 + nx]) << x << "," << y << ": more than a pixel unwritten";
-    }
-  }
-  EXPECT_LT(unwritten, 640u * 480u / 10000u);
+  // Every pixel written: two fills give the same frame. Sky and terrain
+  // meet without a gap, and so do neighbouring facets, however each was
+  // clipped and mapped.
+  EXPECT_EQ(unwritten(a, b), 0u);
 
   const std::set<unsigned char> sky(World::sky_ramp, World::sky_ramp + 256);
   // The top 60 rows are sky colours, high above any hill.
@@ -525,6 +521,29 @@ TEST_F(SampleWorld, FrameFromPlaceOneSkyAboveTexturedTerrainBelow) {
   ASSERT_EQ(back->width, 640u);
   ASSERT_EQ(back->height, 480u);
   EXPECT_EQ(std::vector<unsigned char>(back->data, back->data + back->size), b);
+}
+
+TEST_F(SampleWorld, EveryPixelWrittenFromHighAndLow) {
+  // Views where facets clipped by the renderer met facets the 2D library
+  // clipped, linear facets met perspective ones, and facets ended in the
+  // screen's last row or column.
+  struct View {
+    int place, heading;  // heading in sixteenths of a turn, a little past
+    double height, slope;
+  } views[] = {{2, 13, 120, -0.02}, {0, 5, 450, -0.1}, {1, 2, 450, -0.02},
+               {3, 3, 30, -0.02},   {1, 7, 30, -0.4},  {1, 12, 7, -0.4}};
+  CentredWorldView view(scr, world_.get(), 0, 640, 480, nullptr, nullptr);
+  for (const View& v : views) {
+    SCOPED_TRACE(testing::Message() << "place " << v.place << " heading " << v.heading << " height " << v.height);
+    QVec3 eye = world_->place_position(v.place);
+    eye.z = eye.z + F(v.height);
+    const double a = v.heading * M_PI / 8 + 0.03;
+    const QVec3 d = V(std::cos(a), std::sin(a), v.slope);
+    // The first frame after a jump may draw a few pixels otherwise than
+    // the next (a matter for another test); both fills come after it.
+    frame(view, eye, d, 0x00);
+    EXPECT_EQ(unwritten(frame(view, eye, d, 0x00), frame(view, eye, d, 0xFF)), 0u);
+  }
 }
 
 TEST_F(SampleWorld, FramesAlongAPathAreTheSameOnASecondRun) {
