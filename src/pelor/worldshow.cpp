@@ -16,7 +16,7 @@
 #include "kb.h"
 #include "land.h"
 #include "matrix33.h"
-#include "modelbuild.h"
+#include "g3modres.h"
 #include "mouse.h"
 #include "palette.h"
 #include "pelor.h"
@@ -40,7 +40,6 @@ constexpr uint16_t kEscKey = KB_FLAG_DOWN | 0x1B;
 
 Fixpoint F(double v) { return Fixpoint::from_raw(static_cast<fix>(v * 65536.0)); }
 
-std::vector<uint8_t> aircraft_bytes;
 g3s_model aircraft_model;
 
 // Draws the model at the object's place, in physics units relative to the
@@ -88,9 +87,13 @@ int RunWorldShow(cWinShell* shell) {
   world->land->set_detail(kDetail);
   shell->GetDisplayDevice()->SetPalette(0, 256, World::palette->data());
 
-  aircraft_bytes = modelbuild::aircraft_model();
+  // The sample aircraft: item 0 of the first exterior in genpile/modelres.res.
+  const ResFileNum models = ResOpenResFile("genpile/modelres.res", ROM_READ);
+  const Ref aircraft_ref = MKREF(6800, 0);
   const char* why = nullptr;
-  if (g3_check_model(aircraft_bytes.data(), aircraft_bytes.size(), &aircraft_model, &why) != 0)
+  if (models < 0)
+    fprintf(stderr, "velivar: no genpile/modelres.res, so no aircraft\n");
+  else if (g3_lock_model(aircraft_ref, &aircraft_model, &why) != 0)
     fprintf(stderr, "velivar: the sample aircraft is refused: %s\n", why ? why : "?");
   // Fuselage red, wing yellow, tail blue, as near as the world's palette has.
   vcolor_tab[0] = World::palette->nearest_index(F(210), F(50), F(40));
@@ -154,6 +157,8 @@ int RunWorldShow(cWinShell* shell) {
     }
   }
   gr_free_screen(screen);
+  if (aircraft_model) g3_unlock_model(aircraft_ref);
+  if (models >= 0) ResCloseResFile(models);
   g3_shutdown();
   return result;
 }

@@ -33,7 +33,7 @@ rm -rf "$seeds" && mkdir -p "$seeds"
 # catalogue.
 world_seeds=$build/fuzz-seeds-world
 rm -rf "$world_seeds" && mkdir -p "$world_seeds"
-"$build/tools/worldgen/mkworld" 0 "$world_seeds"
+"$build/tools/pile/worldgen/mkworld" 0 "$world_seeds"
 rm -f "$world_seeds"/cat00bg.res
 # As a whole file: the target takes an input whose first byte is odd as the file.
 { printf '\001'; cat "$world_seeds"/cat00sm.res; } > "$world_seeds"/whole

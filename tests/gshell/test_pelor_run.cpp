@@ -147,7 +147,7 @@ TEST(PelorRun, PrintScreenDumpsTheScreen) {
 // on the runway ahead; T goes to the test card.
 TEST(PelorRun, ShowsTheWorldThenTheTestCardOnT) {
   ScratchDir dir;
-  ASSERT_EQ(system("mkdir -p genpile && ln -s " VELIVAR_GENPILE "/cat00bg.res genpile/cat00bg.res"), 0);
+  ASSERT_EQ(system("mkdir -p genpile && ln -s " VELIVAR_GENPILE "/cat00bg.res genpile/cat00bg.res && ln -s " VELIVAR_GENPILE "/modelres.res genpile/modelres.res"), 0);
   EXPECT_EQ(run_pelor("2 capture world\n60 capture later\n61 press 0x14\n64 capture card\n66 press 0x01\n"), 1)
       << ScratchDir::read("out.txt");
   PngImage world = png_read8("world.png"), later = png_read8("later.png"), card = png_read8("card.png");
