@@ -1,6 +1,7 @@
 #include "flugbau.h"
 
 #include "airplane.h"
+#include "dbg.h"
 
 namespace {
 
@@ -112,6 +113,12 @@ void set_Grob103A_parameters() {
 }
 
 void FlugZeugBau(int type) {
+  // Every table indexed by type (the structural limits, the crash models)
+  // has rows for the five aircraft only.
+  if (type < 0 || type >= MOVRA_NUM_TYPES) {
+    DbgError(1, "FlugZeugBau(): bad aircraft type %d\n", type);
+    return;
+  }
   MOVRA_plane = type;
   blood_level = Fixpoint::from_raw(0);
   set_Extra300S_parameters();

@@ -57,7 +57,7 @@ extern Fixpoint MOVRA_toe_plane;               // tow state
 extern int MOVRA_tow_release;
 
 // Builds aircraft type 0..4: the Extra300S values, then the type's own,
-// then the derived values and body 0.
+// then the derived values and body 0. Any other type is fatal.
 void FlugZeugBau(int type);
 void flugzeugbau_set_dependant_constants(int type);
 void set_Extra300S_parameters();

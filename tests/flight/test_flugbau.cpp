@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "aerotab.h"
+#include "flight_fixture.h"
+#include "flightstep.h"
 #include "flightvars.h"
 #include "flugbau.h"
+#include "movra.h"
+#include "vessafix.h"
 
 namespace {
 
@@ -236,5 +242,25 @@ TEST_F(Flugbau, BuildClearsBloodAndResetRestoresLoadValues) {
     EXPECT_EQ(l_fuselage[i].val, 0);
     EXPECT_EQ(fuselage_BC[AERO_ZERO_SIDESLIP][i][i].val, 0);
     EXPECT_EQ(vtail_CP[24][i][i].val, 0);
+  }
+}
+
+// A type outside 0..4 is refused before anything is written: the aircraft
+// in force stays, and the next frame of flight reads its own limits.
+class FlugbauRefused : public FlightFixture {};
+
+TEST_F(FlugbauRefused, ATypeOutsideTheFiveIsFatal) {
+  MOVRA_init(&h);
+  FlugZeugBau(SU31);
+  MOVRA_reset_state(Fixpoint::from_int(0), Fixpoint::from_int(0), Fixpoint::from_int(800));
+  const auto su31 = snapshot();
+  for (int type : {5, -1, 100, INT_MIN, INT_MAX}) {
+    SCOPED_TRACE(type);
+    EXPECT_EQ(fatal_message([type] { FlugZeugBau(type); }),
+              "ERROR: FlugZeugBau(): bad aircraft type " + std::to_string(type) + "\n");
+    EXPECT_EQ(MOVRA_plane, SU31);
+    EXPECT_TRUE(snapshot() == su31);
+    MOVRA_update(Fixpoint::from_raw(1966));
+    EXPECT_EQ(MOVRA_plane, SU31);
   }
 }
