@@ -27,6 +27,14 @@ QVec3 part(const QVec3& v, int n, int d) {
 
 int segment_index(const _PelorObj* segment) { return *static_cast<const int*>(segment->user_data); }
 
+// A 64-bit value held to the 16.16 range: a glider kilometres from the tow
+// plane makes rope terms far past it, which must pull hard, not wrap.
+Fixpoint saturate(int64_t v) {
+  return Fixpoint::from_raw(v > FIX_MAX ? FIX_MAX : v < -int64_t(FIX_MAX) ? FIX_SAT_NEG : fix(v));
+}
+// A 16.16 product, truncated as fix_mul truncates, kept in 64 bits.
+int64_t prod(Fixpoint a, Fixpoint b) { return (int64_t(a.val) * b.val) >> 16; }
+
 }  // namespace
 
 void toe_plane_mechanicals(int b, Fixpoint* force, Fixpoint* torque) {
@@ -34,22 +42,31 @@ void toe_plane_mechanicals(int b, Fixpoint* force, Fixpoint* torque) {
   if (MOVRA_tow_release >= 100)
     return;
   PhysicsServices& services = physics_services();
+  torque[0] = torque[1] = torque[2] = F(0);
   QVec3 pt, vt;
-  if (!services.tow_tape(pt, vt))
-    pt = vt = QVec3(F(0), F(0), F(0));
+  if (!services.tow_tape(pt, vt)) {
+    // No tow plane to pull toward.
+    force[0] = force[1] = force[2] = F(0);
+    return;
+  }
   const QVec3 pg(A[b][0][0], A[b][1][0], A[b][2][0]);
   const QVec3 vg(A[b][0][1], A[b][1][1], A[b][2][1]);
   services.block_relativize(pg, pt);
   const QVec3 d = pg - pt, v = vg - vt;
   const Fixpoint L = d.length();
-  const Fixpoint dv = d.x * v.x + d.y * v.y + d.z * v.z;
-  Fixpoint T = F(-2) * (F(50) / L - F(1)) - c * dv / L;
+  // Each product and quotient truncated as in 16.16, but held in 64 bits.
+  // A d · v past the 16.16 range already pulls with some 400 kN, so holding
+  // it there only changes how far past the range the pull would be; at
+  // L = 0 there is no direction to pull in.
+  const Fixpoint dv = saturate(prod(d.x, v.x) + prod(d.y, v.y) + prod(d.z, v.z));
+  const int64_t elastic = prod(F(-2), F(50) / L - F(1));
+  const int64_t damping = L.val != 0 ? prod(c, dv) * 65536 / L.val : 0;
+  Fixpoint T = saturate(elastic - damping);
   if (T.val > 0)
     T = F(0);
-  force[0] = T * d.x;
-  force[1] = T * d.y;
-  force[2] = T * d.z;
-  torque[0] = torque[1] = torque[2] = F(0);
+  force[0] = saturate(prod(T, d.x));
+  force[1] = saturate(prod(T, d.y));
+  force[2] = saturate(prod(T, d.z));
 }
 
 void DeleteRope() {

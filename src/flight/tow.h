@@ -11,8 +11,8 @@ extern Fixpoint tow_radius;    // 7.0: the rope force's lever arm for the torque
 extern unsigned char rope_there;  // 1 while the rope's objects exist
 extern _PelorObj* RopeSegs[8];    // the rope's segment objects, 0 at the glider
 
-// The rope's pull on body b, world axes; the torque stays 0. Nothing is
-// written once the rope is released.
+// The rope's pull on body b, world axes; the torque stays 0. No pull while
+// no tow-plane tape plays; nothing is written once the rope is released.
 void toe_plane_mechanicals(int body, Fixpoint* force, Fixpoint* torque);
 // Makes the rope's eight segments unless it exists; a full object table is
 // fatal.

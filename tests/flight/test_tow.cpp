@@ -220,7 +220,8 @@ TEST_F(Tow, RopeForce) {
   struct Case {
     const char* name;
     QVec3 glider, glider_vel, tow_plane;
-    double pull_x;  // toward the tow plane at -x
+    double pull_x;  // toward the tow plane at -x; -32768 the most there is
+    bool tape = true;  // false: no tow plane plays
   } cases[] = {
       {"40 m behind, at rest", V(1040, -500, 300), V(0, 0, 0), V(1000, -500, 300), -20},
       {"60 m behind, at rest", V(1060, -500, 300), V(0, 0, 0), V(1000, -500, 300), 0},
@@ -229,20 +230,35 @@ TEST_F(Tow, RopeForce) {
       {"overtaking beyond 50 m", V(1060, -500, 300), V(-3, 0, 0), V(1000, -500, 300), 0},
       // Across the seam: the tow plane 3072 m off is 40 m ahead.
       {"across the seam", V(3080, -500, 300), V(0, 0, 0), V(3080 - 40 - 3072, -500, 300), -20},
+      // Far out the terms pass the 16.16 range: the pull is held at the
+      // most there is, and closing is no pull, where wrapped terms gave
+      // any pull at all.
+      {"1000 m behind, parting at 2 m/s", V(2000, -500, 300), V(2, 0, 0), V(1000, -500, 300),
+       -(12.649 * 2 - 2 * (1 - 50.0 / 1000)) * 1000},
+      {"1000 m behind, parting at 3 m/s", V(2000, -500, 300), V(3, 0, 0), V(1000, -500, 300), -32768},
+      {"600 m behind, parting at 30 m/s", V(1600, -500, 300), V(30, 0, 0), V(1000, -500, 300), -32768},
+      {"1200 m behind, parting at 30 m/s", V(2200, -500, 300), V(30, 0, 0), V(1000, -500, 300), -32768},
+      {"300 m behind, closing at 10 m/s", V(1300, -500, 300), V(-10, 0, 0), V(1000, -500, 300), 0},
+      {"1000 m behind, closing at 30 m/s", V(2000, -500, 300), V(-30, 0, 0), V(1000, -500, 300), 0},
+      // No tow plane: the world's origin is no rope's end.
+      {"no tape, 1160 m from the origin, leaving it", V(1000, -500, 300), V(1, 0, 0), V(0, 0, 0), 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MOVRA_tow_release = 0;
-    h.tape_playing = true;
+    h.tape_playing = c.tape;
     h.tape_pos = c.tow_plane;
     h.tape_vel = V(0, 0, 0);
     for (int j = 0; j < 3; ++j) {
       A[0][j][0] = j == 0 ? c.glider.x : j == 1 ? c.glider.y : c.glider.z;
       A[0][j][1] = j == 0 ? c.glider_vel.x : j == 1 ? c.glider_vel.y : c.glider_vel.z;
     }
-    Fixpoint rope[3], torque[3];
+    Fixpoint rope[3] = {F(9), F(9), F(9)}, torque[3] = {F(9), F(9), F(9)};
     toe_plane_mechanicals(0, rope, torque);
-    EXPECT_NEAR(dbl(rope[0]), c.pull_x, 0.05 + 0.002 * std::fabs(c.pull_x));
+    if (c.pull_x == -32768)
+      EXPECT_EQ(rope[0].val, FIX_SAT_NEG);
+    else
+      EXPECT_NEAR(dbl(rope[0]), c.pull_x, 0.05 + 0.002 * std::fabs(c.pull_x));
     EXPECT_EQ(rope[1].val, 0);
     EXPECT_EQ(rope[2].val, 0);
     EXPECT_EQ(torque[0].val | torque[1].val | torque[2].val, 0);
