@@ -65,8 +65,10 @@ extern "C" void MOVRA_reset_airplane_state_for_first_hoop(MOVRA_hoop_record* r) 
       S[0][3 + i][1] = R(0);
     }
   }
+  // Along the nose of the attitude as it now is: turned by the stored
+  // values, a record far from unit length would change the speed too.
   Fixpoint v[3] = {-r->speed, R(0), R(0)};
-  globalize(&v[0], &v[1], &v[2]);
+  render_localize(v[0], v[1], v[2], 0);
   for (int c = 0; c < 3; ++c)
     S[0][c][1] = v[c];
   physics_services().set_aircraft_repeat(r->repeat[0], r->repeat[1]);

@@ -22,9 +22,10 @@ void MOVRA_reset_airplane_state(Fixpoint start[6][2]);
 extern "C" {
 // Copies the attitude values and rates of body 0 into the record.
 void MOVRA_save_initial_hoop_orientation(MOVRA_hoop_record* r);
-// Puts the aircraft back at the record's place, attitude and speed. An
-// attitude that cannot be brought to unit length (all zero, say) becomes
-// level flight along the world's -x.
+// Puts the aircraft back at the record's place, attitude and speed: the
+// attitude brought to unit length, the velocity the record's speed along
+// its nose. An attitude that cannot be brought to unit length (all zero,
+// say) becomes level flight along the world's -x.
 void MOVRA_reset_airplane_state_for_first_hoop(MOVRA_hoop_record* r);
 // A body-axis vector into world axes, by the attitude last given to the
 // first-hoop restart.

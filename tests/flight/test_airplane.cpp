@@ -310,16 +310,20 @@ TEST_F(Airplane, EulerAngles) {
   EXPECT_FALSE(get_euler_angles(stretched, ax, ay, az));
 }
 
-// The first-hoop restart ends on any attitude it is given.
+// The first-hoop restart ends on any attitude it is given, and flies off at
+// the record's speed whatever the attitude's length was.
 TEST_F(Airplane, FirstHoopRestart) {
   struct Case {
     const char* name;
     double q[4];
     bool fallback;  // ends level at identity
+    double speed = 10;
   } cases[] = {
       {"unit, level", {1, 0, 0, 0}, false},
       {"squared norm 0.9", {0.9486833, 0, 0, 0}, false},
       {"yawed, long", {0.8, 0, 0, 0.8}, false},
+      {"damaged: twice unit length", {2, 0, 0, 0}, false, 50},
+      {"damaged: long, yawed", {1.2, 0, 0, -0.9}, false, 50},
       {"all zero (a course made from nothing)", {0, 0, 0, 0}, true},
       {"too short to grow", {0.00002, 0, 0, 0}, true},
       {"damaged: far too long", {100, -100, 100, 50}, true},
@@ -336,7 +340,7 @@ TEST_F(Airplane, FirstHoopRestart) {
     rec.pos[0] = F(10);
     rec.pos[1] = F(-20);
     rec.pos[2] = F(300);
-    rec.speed = F(10);
+    rec.speed = D(c.speed);
     rec.repeat[0] = 2;
     rec.repeat[1] = -1;
     MOVRA_reset_airplane_state_for_first_hoop(&rec);
@@ -356,12 +360,16 @@ TEST_F(Airplane, FirstHoopRestart) {
       EXPECT_EQ(S[0][1][1].val, 0);
     } else {
       EXPECT_EQ(S[0][5][1].val, 0x200);  // rates as stored
-      // Along the nose of the stored attitude (before renormalisation).
+      // Along the nose of the stored attitude made unit, at the speed
+      // recorded (within the renormalisation's tolerance).
       const double len2 = c.q[0] * c.q[0] + c.q[3] * c.q[3];
-      const double want_x = -10 * (c.q[0] * c.q[0] - c.q[3] * c.q[3]);
-      const double want_y = -10 * 2 * c.q[0] * c.q[3];
-      EXPECT_NEAR(dbl(S[0][0][1]), want_x, 0.01 * (1 + len2));
-      EXPECT_NEAR(dbl(S[0][1][1]), want_y, 0.01 * (1 + len2));
+      const double want_x = -c.speed * (c.q[0] * c.q[0] - c.q[3] * c.q[3]) / len2;
+      const double want_y = -c.speed * 2 * c.q[0] * c.q[3] / len2;
+      const double tol = 0.01 + 0.004 * c.speed;
+      EXPECT_NEAR(dbl(S[0][0][1]), want_x, tol);
+      EXPECT_NEAR(dbl(S[0][1][1]), want_y, tol);
+      EXPECT_EQ(S[0][2][1].val, 0);
+      EXPECT_NEAR(std::hypot(dbl(S[0][0][1]), dbl(S[0][1][1])), c.speed, tol);
     }
   }
 }
