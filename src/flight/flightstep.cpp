@@ -21,6 +21,10 @@ Fixpoint fabs(Fixpoint v) { return v.val < 0 ? -v : v; }
 Fixpoint sign(Fixpoint v) { return v.val < 0 ? -one : one; }
 Fixpoint clamp(Fixpoint v, Fixpoint lim) { return v > lim ? lim : (v < -lim ? -lim : v); }
 
+// A stick axis as the flight model takes it: a signed byte. Beyond that
+// the cube wraps round to the other side.
+int stick(int x) { return x > 127 ? 127 : x < -128 ? -128 : x; }
+
 // The stick's cube: 127 gives 121.4.
 Fixpoint shape(int x) {
   const Fixpoint a = R(2555) * fabs(F(x));
@@ -64,9 +68,9 @@ void controls(Fixpoint dt) {
   const Fixpoint max_r = fabs(F(127) * rudder_gear);
 
   throttle_setting = F(motion[3] > 0 ? 0 : -motion[3]);
-  offsetx = aileron_gear * shape(joy_aileron);
-  offsety = elevator_gear * F(joy_elevator);
-  control_angle = rudder_gear * shape(joy_rudder);
+  offsetx = aileron_gear * shape(stick(joy_aileron));
+  offsety = elevator_gear * F(stick(joy_elevator));
+  control_angle = rudder_gear * shape(stick(joy_rudder));
   if (set_trim) {
     t_elevator = ke;
     t_aileron = ka;

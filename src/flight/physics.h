@@ -14,7 +14,8 @@ extern unsigned char crd_incrash;
 extern signed char motion[6];
 extern unsigned char PELOR_current_throttle;  // the input's throttle notch
 extern int key_lbrake, key_rbrake;             // non-zero while held
-// The frame's stick axes, -127..127.
+// The frame's stick axes, -127..127; the flight model holds them to a
+// signed byte.
 extern int joy_aileron, joy_elevator, joy_rudder;
 // Key-driven inputs: 0 without a key, else the sign the direction and the
 // magnitude 1.0 at the press, rising toward 2.0 while held. The flight-model

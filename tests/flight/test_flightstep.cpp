@@ -1,3 +1,4 @@
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -112,6 +113,29 @@ TEST_F(FlightStep, ThrottleAndStick) {
   EXPECT_LT(sin_elevator.val * static_cast<int64_t>(offsety.val), 0);
   EXPECT_LT(sin_rudder.val * static_cast<int64_t>(control_angle.val), 0);
   EXPECT_NEAR(dbl(sin_elevator), -std::sin(dbl(offsety)), 1e-3);
+}
+
+// A stick beyond the signed byte deflects as the byte's end does, never
+// the other way.
+TEST_F(FlightStep, StickBeyondAByteIsHeldThere) {
+  build(Decathlon);
+  struct Case {
+    int in, as;
+  } cases[] = {{128, 127}, {1000, 127}, {70000, 127}, {INT_MAX, 127},
+               {-129, -128}, {-1000, -128}, {-70000, -128}, {INT_MIN, -128}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    joy_aileron = joy_elevator = joy_rudder = c.as;
+    MOVRA_update(R(0));
+    const Fixpoint want[3] = {offsetx, offsety, control_angle};
+    EXPECT_GT(c.as * static_cast<int64_t>((offsetx / aileron_gear).val), 0);
+    joy_aileron = joy_elevator = joy_rudder = c.in;
+    MOVRA_update(R(0));
+    EXPECT_EQ(offsetx.val, want[0].val);
+    EXPECT_EQ(offsety.val, want[1].val);
+    EXPECT_EQ(control_angle.val, want[2].val);
+  }
+  joy_aileron = joy_elevator = joy_rudder = 0;
 }
 
 // A held key (the input layer hands it in every frame) drives its axis
