@@ -84,6 +84,8 @@ int RunWorldShow(cWinShell* shell) {
   g3_init(700, 1, 3, 2);
   World* world = wrldload_load(kLocation, 0);
   if (!world) return 0;
+  // Drawn from here on: the pager may take textures, never the world.
+  const WrldloadInUse drawing;
   world->land->set_detail(kDetail);
   shell->GetDisplayDevice()->SetPalette(0, 256, World::palette->data());
 

@@ -338,7 +338,8 @@ void* PelorCasher::pager(size_t n) {
           if (k == 1) l1--;
         }
   }
-  if (!block && !wrldload_in_use) {
+  // Suspended, the world is being drawn: its textures stay, and so does it.
+  if (!block && !pager_suspended && !wrldload_in_use) {
     wrldload_unload();
     block = MemAlloc(n);
   }

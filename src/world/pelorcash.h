@@ -55,9 +55,12 @@ class PelorCasher {
 
   static void install_pager();
   static void deinstall_pager();
+  // Around the drawing of the world: suspended, the pager frees neither a
+  // texture nor the world.
   static void suspend_pager() { pager_suspended = 1; }
   static void desuspend_pager() { pager_suspended = 0; }
-  // The resource library's out-of-memory handler.
+  // The resource library's out-of-memory handler: the library's own purge,
+  // then textures, then (no flight using it) the whole world.
   static void* pager(size_t n);
 
   // Whether level of tile holds its own texture (the spoofer's state 2).

@@ -15,6 +15,20 @@ extern int wrldload_where, wrldload_smallp;
 // never replaced, and the texture pager never unloads it.
 extern unsigned char wrldload_in_use;
 
+// Marks the loaded world in use for as long as it lives. Whoever draws the
+// world holds one, so that running out of memory between frames costs
+// textures, never the world the drawing goes on with.
+class WrldloadInUse {
+ public:
+  WrldloadInUse() : was_(wrldload_in_use) { wrldload_in_use = 1; }
+  ~WrldloadInUse() { wrldload_in_use = was_; }
+  WrldloadInUse(const WrldloadInUse&) = delete;
+  WrldloadInUse& operator=(const WrldloadInUse&) = delete;
+
+ private:
+  unsigned char was_;
+};
+
 // A null result is fatal.
 World* wrldload_load(int where, int smallp);
 void wrldload_unload();

@@ -347,6 +347,53 @@ TEST_F(PagerTest, FreesNothingWhileSuspendedAndKeepsTheWorldInUse) {
   EXPECT_EQ(PelorCasher::land, land.get());
 }
 
+// A frame draws with the pager suspended; an allocation that fails inside
+// it frees nothing the frame holds, not even with no flight using the
+// world. Allowed again, the pager lets the world go.
+TEST_F(PagerTest, WhileSuspendedNeverUnloadsTheWorld) {
+  wrldload_in_use = 0;
+  heap.while_world = true;  // only the world's going would make room
+  const std::vector<int> before = loaded_sets();
+  const unsigned char* drawing = shown(2, 0)->image->data;  // a texture the frame holds
+  PelorCasher::suspend_pager();
+  EXPECT_EQ(ResRunOutOfMemoryHandler(kAsk), nullptr);
+  EXPECT_TRUE(spy.calls.empty());
+  EXPECT_EQ(wrldload_world, reinterpret_cast<World*>(&spy));
+  EXPECT_EQ(PelorCasher::land, land.get());
+  EXPECT_EQ(loaded_sets(), before);
+  int differ = 0;
+  for (int y = 0; y < 256; y++)
+    for (int x = 0; x < 256; x++) differ += drawing[y * 256 + x] != texel(x, y, 2);
+  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(shown(2, 0)->image->data, drawing);
+
+  PelorCasher::desuspend_pager();
+  void* block = ResRunOutOfMemoryHandler(kAsk);
+  ASSERT_NE(block, nullptr);
+  free(block);
+  EXPECT_EQ(spy.calls, std::vector<std::string>{"delete"});
+  EXPECT_EQ(PelorCasher::land, nullptr);
+}
+
+// Whoever draws the world marks it in use while drawing it: out of memory
+// between frames, the pager takes every texture but leaves the world.
+TEST_F(PagerTest, AWorldMarkedInUseStaysWhileTheMarkLasts) {
+  heap.while_world = true;
+  {
+    const WrldloadInUse drawing;
+    EXPECT_EQ(wrldload_in_use, 1);
+    EXPECT_EQ(PelorCasher::pager(kAsk), nullptr);
+    EXPECT_TRUE(spy.calls.empty());
+    EXPECT_EQ(PelorCasher::land, land.get());
+    EXPECT_EQ(loaded_sets(), std::vector<int>(kTiles, 0));
+  }
+  EXPECT_EQ(wrldload_in_use, 0);
+  void* block = PelorCasher::pager(kAsk);
+  ASSERT_NE(block, nullptr);
+  free(block);
+  EXPECT_EQ(spy.calls, std::vector<std::string>{"delete"});
+}
+
 TEST_F(PagerTest, TheFirstPassLeavesFiveLevelZeroAndEightLevelOneTextures) {
   wrldload_in_use = 1;
   // Room for the request once the cache is down to those 13 textures.
