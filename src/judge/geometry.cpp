@@ -68,8 +68,11 @@ Fixpoint compute_curvature(const QVec3& prev, const QVec3& mid, const QVec3& nex
     wide v2 = h2 + w_mul(vz, vz);
     if (v2 < flat) v2 = FIX_UNIT;
     const wide v = w_sqrt(v2);
-    k = w_div(w_div(w_mul(wz, hl), v2), v) -
-        w_div(w_div(w_mul(vz, w_mul(vx, wx) + w_mul(vy, wy)), v2), w_mul(v, hl));
+    // Straight up or down the horizontal speed is 0 and so is the bend
+    // along it: that term is 0, not a saturated 0 / 0, or a straight
+    // vertical climb would read as bent at every sample.
+    const wide along = w_div(w_mul(vz, w_mul(vx, wx) + w_mul(vy, wy)), v2);
+    k = w_div(w_div(w_mul(wz, hl), v2), v) - (along == 0 ? 0 : w_div(along, w_mul(v, hl)));
   }
   return fabs(w_sat(k));
 }

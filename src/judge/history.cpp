@@ -67,9 +67,12 @@ void AircraftHistory::stuff(const QVec3& pos, const Matrix33& orient, Fixpoint t
   }
   last_index_ = write_index_;
   slot[write_index_].stuff(pos, orient, t, *view_);
-  // The first sample also stands as its own predecessor, so that the first
-  // complete window holds no sample that was never flown.
-  if (samples_++ == 0) slot[0] = slot[1];
+  // The first sample also stands in every slot not yet written, so that
+  // neither the first complete window nor the rates asked before it meet a
+  // sample that was never flown (at the origin, with a time step of 0).
+  if (samples_++ == 0)
+    for (int i = 0; i < npoints; ++i)
+      if (i != 1) slot[i] = slot[1];
   if (write_index_ == 1) {
     slot[0].curvature = compute_curvature(slot[6].position, slot[0].position, slot[1].position, slot[0].time_step,
                                           slot[1].time_step);

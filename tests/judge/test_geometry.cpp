@@ -71,9 +71,10 @@ TEST(Geometry, CurvatureOfCircles) {
 }
 
 // Sampled exactly at the vertical the horizontal speed is 0 and that one
-// sample's curvature saturates; the trimmed mean drops it.
+// sample's curvature is off (the bend's vertical part vanishes there); the
+// trimmed mean drops it.
 TEST(Geometry, VerticalSampleIsAbsorbed) {
-  const double R0 = 100, step = 0.05;
+  const double R0 = 100, step = 0.05, want = raw(step / R0);
   // Points of the circle itself, symmetric about the top of the pull.
   auto at = [&](int i) {
     const double psi = M_PI / 2 + (i - 4) * 50 * step / R0;
@@ -83,10 +84,21 @@ TEST(Geometry, VerticalSampleIsAbsorbed) {
   for (int i = 1; i <= 7; ++i) f.feed(at(i - 7));  // a window before
   for (int i = 1; i <= 7; ++i) f.feed(at(i));
   ASSERT_EQ(f.h.is_full(), 1);
-  int spikes = 0;
-  for (int k = 1; k < 8; ++k) spikes += f.h.slot[k].curvature.val > 100000;
-  EXPECT_EQ(spikes, 1);
-  EXPECT_NEAR(f.h.curvature().val, raw(step / R0), 2);
+  int off = 0;
+  for (int k = 1; k < 8; ++k) off += std::abs(f.h.slot[k].curvature.val - want) > want / 2;
+  EXPECT_EQ(off, 1);
+  EXPECT_GT(std::abs(f.h.slot[4].curvature.val - want), want / 2);  // the vertical one
+  EXPECT_NEAR(f.h.curvature().val, want, 2);
+}
+
+// A straight vertical path is straight.
+TEST(Geometry, StraightUpIsStraight) {
+  Start s;
+  s.pitch = M_PI / 2;
+  Flight up(s);
+  up.line(2);
+  const FedHistory f = fed(up, 0.1, 14);
+  for (int k = 1; k < 8; ++k) EXPECT_EQ(f.h.slot[k].curvature.val, 0) << k;
 }
 
 // The plane's normal: -y for a pull-up travelling +x, +y for a push-over,

@@ -30,8 +30,8 @@ TEST(History, FreshIsZeroedAndFull) {
   }
 }
 
-// The first sample also stands in slot 0, so that the first complete
-// window holds no sample at the origin.
+// The first sample also stands in the slots not yet written, so that the
+// first complete window holds no sample at the origin.
 TEST(History, WriteDiscipline) {
   struct Case {
     int samples, write_index, full, slot0, slot1, last;
@@ -111,12 +111,11 @@ TEST(History, HorizontalAndVertical) {
     fl.line(3);
     FedHistory f;
     const std::vector<JudgeFrame> frames = fl.frames(Sampling{});
-    // Every phase of the ring from the first complete window on (before
-    // it, slots not yet written lie at the origin) but write index 4, where
-    // the samples either side of slot 0 cancel and leave no direction.
+    // Every phase of the ring from the second sample on but write index 4,
+    // where the samples either side of slot 0 cancel and leave no direction.
     for (int n = 0; n < 21; ++n) {
       f.feed(frames[n]);
-      if (n < 6 || f.h.write_index() == 4) continue;
+      if (n < 1 || f.h.write_index() == 4) continue;
       EXPECT_EQ(f.h.horizontal(), c.horizontal) << n;
       EXPECT_EQ(f.h.vertical(), c.vertical) << n;
     }
