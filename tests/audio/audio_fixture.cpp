@@ -89,7 +89,7 @@ void reset_audio_globals() {
 }
 
 void AudioTest::SetUp() {
-  const std::string& dir = audio_fixture_dir();
+  const std::string dir = sound_folder();
   plat_clock_set(1000);
   reset_audio_globals();
   ResStartup();

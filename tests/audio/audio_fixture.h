@@ -50,6 +50,8 @@ class AudioTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // Where the sound files are found: the fixture's unless a test says.
+  virtual std::string sound_folder() { return audio_fixture_dir(); }
 
   // Moves the one clock the mixer and the host share.
   static void advance_ms(uint32_t ms);

@@ -1,6 +1,7 @@
-// A headless flight heard through the sound layer: the flight model flown
-// frame by frame with the throttle opening, the frame loop's sound steps
-// after each frame, and what the sound library's channels were given.
+// A headless flight heard through the sound layer and the sample pile's
+// sounds: the flight model flown frame by frame with the throttle opening,
+// the frame loop's sound steps after each frame, and what the sound
+// library's channels were given.
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +13,7 @@
 #include "movra.h"
 #include "physics.h"
 #include "readout.h"
+#include "res.h"
 #include "resets.h"
 
 namespace {
@@ -30,6 +32,7 @@ struct Heard {
 
 class FlightSoundTest : public AudioTest {
  protected:
+  std::string sound_folder() override { return VELIVAR_GENPILE; }
   void SetUp() override {
     AudioTest::SetUp();
     set_audio_host(&flight_host);
@@ -84,6 +87,7 @@ TEST_F(FlightSoundTest, LowLoopRisesWithTheThrottleAndFadesIntoTheHighLoop) {
   audio_set_plane(0);
   audio_wind_on();
   audio_engine_startup(false);
+  ASSERT_EQ(channel_of(AUDIO_CLASS_ENGINE_LOW)->sample_size, ResSize(SFX_ENGINE_LOW));  // the pile's own loop
   // 3.5 s closed for the engine to settle at idle, 10 s opening to full,
   // 2 s at full.
   const int settle = 59, open = 167, n = settle + open + 34;
@@ -103,7 +107,9 @@ TEST_F(FlightSoundTest, LowLoopRisesWithTheThrottleAndFadesIntoTheHighLoop) {
     SCOPED_TRACE(i);
     const int moved = std::abs(heard[i].engine - heard[i - 1].engine);
     EXPECT_NEAR(heard[i].low_factor, heard[i - 1].engine / 400.0, 0.01 + moved / 400.0);
-    if (i > settle + 2) EXPECT_GE(heard[i].low_factor, heard[i - 1].low_factor - 0.01);
+    if (i > settle + 2) {
+      EXPECT_GE(heard[i].low_factor, heard[i - 1].low_factor - 0.01);
+    }
   }
   EXPECT_GT(full.low_factor, 3 * idle.low_factor);
   // Mostly the low loop at idle, only the high loop at full throttle, and
