@@ -17,7 +17,7 @@ int volume_of(int sound_class) {
 }  // namespace
 
 TEST_F(AudioTest, EachClassFollowsItsKnobAndTheMaster) {
-  // Knob of each class as the table gives it; -1 none.
+  // The knob of each class; -1 none.
   const int knob_of[AUDIO_CLASSES] = {-1, 1, 1, 1, 1, 1, 0, -1, -1, 2, 4, 5, 6, 6};
   for (int c = 0; c < AUDIO_CLASSES; c++) {
     SCOPED_TRACE(c);
