@@ -1,17 +1,21 @@
 // A small flat8 screen with a root region and slab over it, the toolkit
-// started on them, and a clock the test sets.
+// started on them, a clock the test sets, and a drawing context that
+// clears to a colour of its own.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "2d.h"
+#include "gadgets.h"
 #include "ui.h"
 
 inline constexpr int kScreenW = 96;
 inline constexpr int kScreenH = 64;
 inline constexpr uint8_t kRootColour = 50;   // what the root paints when exposed
+inline constexpr uint8_t kClearColour = 60;  // what the context's clear paints
 
 class ScreensTest : public ::testing::Test {
  public:
@@ -31,8 +35,13 @@ class ScreensTest : public ::testing::Test {
   grs_canvas screen;
   Region root;
   uiSlab slab;
+  GUIstyle style;
+  std::vector<uint8_t> font;  // the test font, 1-bit
+  _GUIcontext context;
 
  private:
   grs_canvas* saved_canvas;
   grs_canvas* saved_screen_canvas;
+  GUIstyle* saved_style;
+  _GUIcontext* saved_context;
 };
