@@ -175,6 +175,20 @@ TEST(PelorRun, ShowsTheWorldThenTheTestCardOnT) {
 }
 #endif
 
+// A catalogue that cannot even be looked at (here a link to itself) is
+// named with the reason, and the program goes on to the test card.
+TEST(PelorRun, SaysWhatItCouldNotReadAndShowsTheTestCard) {
+  ScratchDir dir;
+  ASSERT_EQ(system("mkdir -p genpile && ln -s cat00bg.res genpile/cat00bg.res"), 0);
+  EXPECT_EQ(run_pelor("2 capture card\n3 press 0x01\n"), 1) << ScratchDir::read("out.txt");
+  const std::string out = ScratchDir::read("out.txt");
+  EXPECT_NE(out.find("velivar: cannot read genpile/cat00bg.res (Too many levels of symbolic links)"), std::string::npos)
+      << out;
+  PngImage card = png_read8("card.png");
+  ASSERT_EQ(card.error, "");
+  EXPECT_EQ(card.at(0, 0), 63);  // the card's border
+}
+
 TEST(PelorRun, ClosingTheWindowEndsWithOne) {
   ScratchDir dir;
   EXPECT_EQ(run_pelor("3 close\n"), 1);
