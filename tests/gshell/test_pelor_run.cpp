@@ -189,6 +189,19 @@ TEST(PelorRun, SaysWhatItCouldNotReadAndShowsTheTestCard) {
   EXPECT_EQ(card.at(0, 0), 63);  // the card's border
 }
 
+// A capture that cannot be written says why: before the first frame, and
+// where its file cannot be made.
+TEST(PelorRun, SaysWhyACaptureWasNotWritten) {
+  ScratchDir dir;
+  ASSERT_EQ(system("mkdir -p card.png.tmp"), 0);
+  EXPECT_EQ(run_pelor("0 capture early\n3 capture card\n4 press 0x01\n"), 1) << ScratchDir::read("out.txt");
+  const std::string out = ScratchDir::read("out.txt");
+  EXPECT_NE(out.find("velivar: cannot capture ./early.png: no frame shown yet"), std::string::npos) << out;
+  EXPECT_NE(out.find("velivar: cannot capture ./card.png: cannot create ./card.png.tmp: Is a directory"),
+            std::string::npos)
+      << out;
+}
+
 TEST(PelorRun, ClosingTheWindowEndsWithOne) {
   ScratchDir dir;
   EXPECT_EQ(run_pelor("3 close\n"), 1);
