@@ -94,7 +94,7 @@ int RunWorldShow(cWinShell* shell) {
   // Drawn from here on: the pager may take textures, never the world.
   const WrldloadInUse drawing;
   world->land->set_detail(kDetail);
-  shell->GetDisplayDevice()->SetPalette(0, 256, World::palette->data());
+  gr_set_pal(0, 256, World::palette->data());
 
   // The sample aircraft: item 0 of the first exterior in genpile/modelres.res.
   const ResFileNum models = ResOpenResFile("genpile/modelres.res", ROM_READ);
