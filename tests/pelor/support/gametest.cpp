@@ -224,7 +224,9 @@ TestScreen::~TestScreen() {
 }
 
 MemCanvas::MemCanvas(int width, int height)
-    : w(width), h(height), pixels(size_t(width) * size_t(height), 0), before_(grd_canvas) {
+    : w(width), h(height), pixels(size_t(width) * size_t(height), 0), before_(grd_canvas),
+      flat8_(grd_function_table_list[BMT_FLAT8]) {
+  if (!flat8_) grd_function_table_list[BMT_FLAT8] = &pelor_aligned_flat8_function_table;
   gr_init_canvas(&canvas, pixels.data(), BMT_FLAT8, short(w), short(h));
   gr_set_canvas(&canvas);
 }
@@ -235,6 +237,7 @@ MemCanvas::~MemCanvas() {
   else
     grd_canvas = nullptr;
   gr_close_canvas(&canvas);
+  grd_function_table_list[BMT_FLAT8] = flat8_;
 }
 
 int MemCanvas::inked() const {

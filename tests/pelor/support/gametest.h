@@ -114,7 +114,7 @@ class TestScreen {
 };
 
 // A canvas over pixels of its own (all 0 at first), current while it
-// lives.
+// lives; 8-bit bitmaps draw on it whether or not the library was started.
 class MemCanvas {
  public:
   MemCanvas(int w, int h);
@@ -131,6 +131,7 @@ class MemCanvas {
 
  private:
   grs_canvas* before_;
+  grs_function_table* flat8_;
 };
 
 // The sound library started on the platform's silent mixer with 8
