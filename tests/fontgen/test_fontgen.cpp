@@ -190,7 +190,8 @@ TEST(FontGen, SevenSegmentDigits) {
     // The middle pixel of segments a, b, c, d, e, f, g.
     const int px[7] = {w / 2, w - 1, w - 1, w / 2, 0, 0, w / 2};
     const int py[7] = {0, (t + mid) / 2, (mid + t + h - t) / 2, h - 1, (mid + t + h - t) / 2, (t + mid) / 2, mid};
-    const char *const lit[10] = {"abcdef", "bc", "abdeg", "abcdg", "bcfg", "acdfg", "acdefg", "abc", "abcdefg", "abcdfg"};
+    const char *const lit[10] = {"abcdef", "bc",     "abdeg",   "abcdg", "bcfg",
+                                 "acdfg",  "acdefg", "abc",     "abcdefg", "abcdfg"};
     for (int d = 0; d < 10; d++) {
       EXPECT_EQ(g[d].code, '0' + d);
       std::string seen;

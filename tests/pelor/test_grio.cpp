@@ -124,7 +124,9 @@ TEST_F(Grio, BlockPicturesLandAtTheirAnchor) {
     ResShutdown();
     ResStartup();
     // 4096 / 150 = 27 rows a block: four data blocks, the last of 11 rows.
-    ResPile().plain(10093, block_picture(150, 92, 7, 30), flags).plain(10113, palette([](int i) { return (i + 5) % 256; }))
+    ResPile()
+        .plain(10093, block_picture(150, 92, 7, 30), flags)
+        .plain(10113, palette([](int i) { return (i + 5) % 256; }))
         .open("cok.res");
     MemCanvas c(200, 150);
     grio_draw_background(10093);

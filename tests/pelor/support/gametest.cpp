@@ -24,7 +24,8 @@ namespace {
 std::vector<std::string>* collected = nullptr;
 
 int collect(int severity, const char* text) {
-  if (collected) collected->push_back(std::string(DbgSeverityPrefix(severity) ? DbgSeverityPrefix(severity) : "") + text);
+  const char* prefix = DbgSeverityPrefix(severity);
+  if (collected) collected->push_back(std::string(prefix ? prefix : "") + text);
   return 0;
 }
 

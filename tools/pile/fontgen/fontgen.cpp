@@ -68,7 +68,8 @@ bool fontgen_parse(const std::string &text, FontSource *out, std::string *error)
       out->ink[static_cast<uint8_t>(ch[0])] = index;
     } else if (key == "segments") {
       int height = 0;
-      if (!(words >> height) || height < 5 || height > 255) return fail(error, number, "segments takes a height 5 to 255");
+      if (!(words >> height) || height < 5 || height > 255)
+        return fail(error, number, "segments takes a height 5 to 255");
       if (!out->glyphs.empty()) return fail(error, number, "segments comes before any glyph");
       out->height = height;
       out->glyphs = fontgen_seven_segment(height);
@@ -182,7 +183,8 @@ FontSource fontgen_scale(const FontSource &src, int num, int den) {
     const int sw = w == 0 ? 0 : scaled(w);
     g.rows.assign(static_cast<size_t>(out.height), std::string(static_cast<size_t>(sw), '.'));
     for (int j = 0; j < out.height; j++)
-      for (int i = 0; i < sw; i++) g.rows[j][i] = from[static_cast<size_t>(j * den / num)][static_cast<size_t>(i * den / num)];
+      for (int i = 0; i < sw; i++)
+        g.rows[j][i] = from[static_cast<size_t>(j * den / num)][static_cast<size_t>(i * den / num)];
   }
   return out;
 }
@@ -207,7 +209,8 @@ std::vector<FontGlyph> fontgen_seven_segment(int height) {
       default: return y >= mid && y < mid + t;
     }
   };
-  static const char *const lit[10] = {"abcdef", "bc", "abdeg", "abcdg", "bcfg", "acdfg", "acdefg", "abc", "abcdefg", "abcdfg"};
+  static const char *const lit[10] = {"abcdef", "bc",     "abdeg", "abcdg",   "bcfg",
+                                      "acdfg",  "acdefg", "abc",   "abcdefg", "abcdfg"};
   std::vector<FontGlyph> glyphs;
   for (int digit = 0; digit < 10; digit++) {
     FontGlyph g{'0' + digit, {}};
@@ -226,7 +229,8 @@ std::vector<FontGlyph> fontgen_seven_segment(int height) {
     glyphs.push_back(g);
   }
   // The colon: two dots a stroke square, a third and two thirds down.
-  FontGlyph colon{':', std::vector<std::string>(static_cast<size_t>(height), std::string(static_cast<size_t>(2 * t), '.'))};
+  const std::string blank(static_cast<size_t>(2 * t), '.');
+  FontGlyph colon{':', std::vector<std::string>(static_cast<size_t>(height), blank)};
   for (int dot : {height / 3, 2 * height / 3})
     for (int y = dot - t / 2; y < dot - t / 2 + t; y++)
       for (int x = 0; x < t; x++) colon.rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = '#';
