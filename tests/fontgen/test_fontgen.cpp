@@ -97,17 +97,23 @@ TEST(FontGen, BadTextIsRefused) {
   }
 }
 
-// The sample pile's plain font: it builds, passes the library's check and
-// sets text a person can read (see the picture).
-TEST(FontGen, PlainFont) {
-  std::ifstream in(FONTGEN_FONTS "/plain7.txt");
-  ASSERT_TRUE(in);
+// A glyph text of the sample pile, parsed.
+FontSource pile_source(const std::string &name) {
+  std::ifstream in(FONTGEN_FONTS "/" + name);
   std::stringstream text;
   text << in.rdbuf();
   FontSource src;
+  std::string error;
+  EXPECT_TRUE(in && fontgen_parse(text.str(), &src, &error)) << name << ": " << error;
+  return src;
+}
+
+// The sample pile's plain font: it builds, passes the library's check and
+// sets text a person can read (see the picture).
+TEST(FontGen, PlainFont) {
+  const FontSource src = pile_source("plain7.txt");
   std::vector<uint8_t> font;
   std::string error;
-  ASSERT_TRUE(fontgen_parse(text.str(), &src, &error)) << error;
   ASSERT_TRUE(fontgen_build(src, &font, &error)) << error;
   ASSERT_TRUE(gr_font_valid(font.data(), font.size()));
   grs_font *f = reinterpret_cast<grs_font *>(font.data());
@@ -161,10 +167,7 @@ TEST(FontGen, ScalingTwiceAndOneAndAHalf) {
   EXPECT_EQ(half.height, 4);
   EXPECT_EQ(half.glyphs[0].rows, (std::vector<std::string>{"##..", "##..", "..#.", "...#"}));
 
-  std::ifstream in(FONTGEN_FONTS "/plain7.txt");
-  std::stringstream text;
-  text << in.rdbuf();
-  ASSERT_TRUE(fontgen_parse(text.str(), &src, &error)) << error;
+  src = pile_source("plain7.txt");
   struct Case {
     int num, den, height;
   } cases[] = {{1, 1, 7}, {15, 10, 10}, {9, 7, 9}, {2, 1, 14}};
@@ -220,14 +223,9 @@ TEST(FontGen, LedFontsAreColourFontsOfTheirHeight) {
   gr_set_canvas(&c);
   int y = 0;
   for (int h : {6, 8, 12, 18}) {
-    std::ifstream in(FONTGEN_FONTS "/led" + std::to_string(h) + ".txt");
-    ASSERT_TRUE(in) << h;
-    std::stringstream text;
-    text << in.rdbuf();
-    FontSource src;
+    const FontSource src = pile_source("led" + std::to_string(h) + ".txt");
     std::vector<uint8_t> font;
     std::string error;
-    ASSERT_TRUE(fontgen_parse(text.str(), &src, &error)) << error;
     ASSERT_TRUE(fontgen_build(src, &font, &error)) << error;
     ASSERT_TRUE(gr_font_valid(font.data(), font.size()));
     EXPECT_EQ(font[0] | font[1] << 8, 0xCCCC);

@@ -1,8 +1,5 @@
 // Numbered names, files along the data path, whole-file reads, and a copy
 // that meets a full disk.
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -126,16 +123,12 @@ TEST_F(Files, AShortWriteDeletesTheTargetAndEndsOnTheDiskFullRoute) {
   which_lang = 3;
   exit_code = 0;
   SetExitHook([](int code) { exit_code = code; });
-  rlimit was;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
-  rlimit small = was;
-  small.rlim_cur = 20000;
-  auto old_signal = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   int length = -1;
-  const bool copied = copy_file("source.bin", "target.bin", &length);
-  setrlimit(RLIMIT_FSIZE, &was);
-  signal(SIGXFSZ, old_signal);
+  bool copied;
+  {
+    FileSizeLimit full(20000);
+    copied = copy_file("source.bin", "target.bin", &length);
+  }
   const std::string message = GetExitMessage() ? GetExitMessage() : "";
   SetExitHook(nullptr);
   SetExitMessage(nullptr);

@@ -1,8 +1,5 @@
 // The screen dump: the file, its numbering, and the reports on the
 // on-screen line when memory, names or the disk run out.
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -117,16 +114,12 @@ TEST_F(Dump, NoMemoryForTheCopyIsReported) {
 // the game goes on.
 TEST_F(Dump, AFullDiskOnlyReportsOnTheLine) {
   which_lang = 1;
-  rlimit was;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
-  rlimit small = was;
-  small.rlim_cur = 2000;
-  auto old_signal = signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   int answer = -1;
-  const std::string fatal = fatal_message([&answer] { answer = scrdump(); });
-  setrlimit(RLIMIT_FSIZE, &was);
-  signal(SIGXFSZ, old_signal);
+  std::string fatal;
+  {
+    FileSizeLimit full(2000);
+    fatal = fatal_message([&answer] { answer = scrdump(); });
+  }
   EXPECT_EQ(fatal, "");
   EXPECT_EQ(answer, 0);
   EXPECT_STREQ(onscreen_buf, space_message[1]);

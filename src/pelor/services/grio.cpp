@@ -92,19 +92,11 @@ void draw_blocks(Id id, const uint8_t* clut) {
 }  // namespace
 
 bool grio_read_bitmap_header(const uint8_t* p, grs_bitmap* bm, uint8_t* bits, size_t room) {
-  grs_bitmap h{};
-  h.type = p[4];
-  h.align = p[5];
-  h.flags = GetLE16(p + 6);
-  h.w = GetLE16s(p + 8);
-  h.h = GetLE16s(p + 10);
-  h.row = GetLE16(p + 12);
-  h.wlog = p[14];
-  h.hlog = p[15];
+  grs_bitmap h;
+  gr_read_bitmap_header(p, &h, bits);
   if (h.type != BMT_FLAT8 && h.type != BMT_TLUC8) return false;
   if (h.w < 0 || h.h < 0 || (h.h > 1 && h.row < h.w)) return false;
   if (pixel_bytes(h) > room) return false;
-  h.bits = bits;
   *bm = h;
   return true;
 }
@@ -261,14 +253,7 @@ bool grio_preload_and_clut_compound_image_res(Id id) {
 }
 
 bool grio_write_bitmap_header_FILE(const grs_bitmap* bm, FILE* f) {
-  uint8_t h[GRIO_BITMAP_HEADER] = {};
-  h[4] = bm->type;
-  h[5] = bm->align;
-  PutLE16(h + 6, bm->flags);
-  PutLE16(h + 8, uint16_t(bm->w));
-  PutLE16(h + 10, uint16_t(bm->h));
-  PutLE16(h + 12, bm->row);
-  h[14] = bm->wlog;
-  h[15] = bm->hlog;
+  uint8_t h[GR_STORED_BITMAP_HEADER];
+  gr_write_bitmap_header(bm, h);
   return fwrite(h, 1, sizeof h, f) == sizeof h;
 }

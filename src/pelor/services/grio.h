@@ -19,7 +19,7 @@
 #include "2d.h"
 #include "res.h"
 
-constexpr size_t GRIO_BITMAP_HEADER = 16;
+constexpr size_t GRIO_BITMAP_HEADER = GR_STORED_BITMAP_HEADER;
 constexpr size_t GRIO_FRAME_HEADER = 28;
 constexpr long GRIO_BLOCK = 4096;
 

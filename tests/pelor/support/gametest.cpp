@@ -1,6 +1,7 @@
 #include "gametest.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -178,6 +179,19 @@ Bytes palette_record(int first, const Bytes& rgb) {
   PutLE16(&b[2], uint16_t(rgb.size() / 3));
   b.insert(b.end(), rgb.begin(), rgb.end());
   return b;
+}
+
+FileSizeLimit::FileSizeLimit(rlim_t max) {
+  EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &was_), 0);
+  signal_ = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = was_;
+  small.rlim_cur = max;
+  EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  setrlimit(RLIMIT_FSIZE, &was_);
+  signal(SIGXFSZ, signal_);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <functional>
@@ -78,6 +79,20 @@ Bytes frame_item(int w, int h, const Bytes& pixels, int x = 0, int y = 0, uint32
 Bytes palette_record(int first, const Bytes& rgb);
 // The offset of item 0's bytes in a compound resource of n items.
 inline uint32_t first_item_offset(unsigned n) { return RefTableSize(n); }
+
+// Files stop growing past max bytes while it lives, as on a full disk
+// (the signal that would end the process is ignored meanwhile).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t max);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit was_;
+  void (*signal_)(int);
+};
 
 // The game clock: a shell without window or display as gpGameShell, at
 // 280 ticks per second, on the platform's clock that only the test moves.
