@@ -29,7 +29,7 @@ int mode_index() { return cur_vid_mode >= 0 && cur_vid_mode < 4 ? cur_vid_mode :
 
 // v * factor, 16.16, to the nearest whole: 50 at 480 / 200 is 120, not the
 // 119 the truncated factor would give.
-int scaled(int v, fix factor) { return int((int64_t(v) * factor + 0x8000) >> 16); }
+int scaled(int v, fix by) { return int((int64_t(v) * by + 0x8000) >> 16); }
 
 void blit(grs_bitmap* bm, int x, int y) {
   grd_canvas_table->bitmap[2 * bm->type + 1](bm, short(base_to_mode_x(x)), short(base_to_mode_y(y)));
