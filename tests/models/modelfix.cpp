@@ -97,7 +97,14 @@ void ModelTest::write_models() {
   ASSERT_GE(file_, 0);
 }
 
-void ModelTest::start_drawing(double distance, uint8_t background) {
+void ModelTest::open_pile_models() {
+  file_ = ResOpenResFile(VELIVAR_GENPILE "/modelres.res", ROM_READ);
+  ASSERT_GE(file_, 0);
+}
+
+void ModelTest::start_drawing(double distance, uint8_t background, int w, int h) {
+  W = w;
+  H = h;
   saved_table_ = grd_function_table_list[BMT_FLAT8];
   saved_screen_ = grd_screen;
   drawing_ = true;
@@ -115,7 +122,7 @@ void ModelTest::start_drawing(double distance, uint8_t background) {
   look(eye, ahead, up);
 }
 
-void ModelTest::look(const double eye[3], const double forward[3], const double up[3]) {
+void ModelTest::look(const double eye[3], const double forward[3], const double up[3], double zoom) {
   // The view matrix's rows are the eye's right, up and forward.
   const double f[3] = {forward[0], forward[1], forward[2]};
   const double r[3] = {f[1] * up[2] - f[2] * up[1], f[2] * up[0] - f[0] * up[2], f[0] * up[1] - f[1] * up[0]};
@@ -126,7 +133,7 @@ void ModelTest::look(const double eye[3], const double forward[3], const double 
   const g3s_matrix m = {fx(r[0] / nr), fx(f[0] / nf), fx(u[0] / nu), fx(r[1] / nr), fx(f[1] / nf),
                         fx(u[1] / nu), fx(r[2] / nr), fx(f[2] / nf), fx(u[2] / nu)};
   const g3s_vector e = {fx(eye[0]), fx(eye[1]), fx(eye[2])};
-  g3_set_view_matrix(FIX_UNIT, &e, &m);
+  g3_set_view_matrix(fx(zoom), &e, &m);
 }
 
 int ModelTest::pixel_at(double x, double y, double z) {

@@ -29,7 +29,7 @@ Bytes prop_record(int blades, double scale, double sweep_base, double radius, co
 
 class ModelTest : public ScratchTest {
  public:
-  static constexpr int W = 320, H = 200;
+  int W = 320, H = 200;
 
   void SetUp() override;
   void TearDown() override;
@@ -39,11 +39,13 @@ class ModelTest : public ScratchTest {
   std::map<int, std::vector<Bytes>> compound;
   // Writes "modelres.res" from them and opens it for reading.
   void write_models();
+  // The built pile's model file, opened for reading.
+  void open_pile_models();
 
   // The canvas and the library, the eye at (0, -distance, 0) looking along +y
   // with the game's axes (x right, y ahead, z up).
-  void start_drawing(double distance, uint8_t background);
-  void look(const double eye[3], const double forward[3], const double up[3]);
+  void start_drawing(double distance, uint8_t background, int w = 320, int h = 200);
+  void look(const double eye[3], const double forward[3], const double up[3], double zoom = 1);
   uint8_t pixel(int x, int y) const { return pixels_[y * W + x]; }
   // The pixel where a point of the current frame lands; -1 off the canvas.
   int pixel_at(double x, double y, double z);

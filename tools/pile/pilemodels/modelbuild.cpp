@@ -431,7 +431,12 @@ class Writer {
     o.u16(it.slide ? 41 : 40);
     o.u16(static_cast<unsigned>(it.parm));
     o.vec(it.on);
-    for (const Vec& a : it.axes) o.vec(a);
+    // The matrix takes the outer frame's coordinates into the part's: its
+    // rows are the part's axes.
+    const Vec* e = it.axes;
+    o.vec({e[0].x, e[1].x, e[2].x});
+    o.vec({e[0].y, e[1].y, e[2].y});
+    o.vec({e[0].z, e[1].z, e[2].z});
     const Model& body = *it.body;
     const int base = take_slots(body.points_.size());
     define(body.points_, base);
