@@ -1,14 +1,17 @@
 // pileart: writes the game folder's genpile/scrnres.res.
 //   pileart GENPILE
+// The title banner: its palette 7400 and its picture 7401, drawn in code.
 // The flight lighting tables 6701 + 2L (L = 0..10) are the game's own
 // builder run over catalogue L's palette, read from the catalogues already
 // in GENPILE; a location's two catalogues must share that palette, since
 // one table serves both.
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 
+#include "banner.h"
 #include "ltable.h"
 #include "palette.h"
 #include "pileres.h"
@@ -19,6 +22,7 @@ namespace {
 
 constexpr int kLocations = 11;
 constexpr Id kFlightLighting = 6701;
+constexpr Id kBannerPalette = 7400, kBanner = 7401;
 
 // Palette 2048 of one catalogue, or null.
 std::unique_ptr<Palette> catalogue_palette(const std::string& folder, int location, int smallp) {
@@ -50,6 +54,12 @@ bool write_lighting_tables(const std::string& folder, ResFileNum out) {
   return true;
 }
 
+bool write_banner(ResFileNum out) {
+  // One item, right after a table of one.
+  return pile_write_plain(out, kBannerPalette, banner_palette()) &&
+         pile_write_compound(out, kBanner, {banner_item(PILE_FONT_DIR, RefTableSize(1))}, 0, RDF_LZW);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,7 +78,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pileart: cannot create %s\n", part.c_str());
     return 1;
   }
-  bool ok = write_lighting_tables(folder, out);
+  bool ok = false;
+  try {
+    ok = write_lighting_tables(folder, out) && write_banner(out);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "pileart: %s\n", e.what());
+  }
   if (ResCloseResFile(out) != 0) ok = false;
   ResShutdown();
   if (!ok || std::rename(part.c_str(), name.c_str()) != 0) {

@@ -7,7 +7,7 @@
 
 #include "panelrects.h"
 #include "qzbytes.h"
-#include "raster.h"
+#include "pileraster.h"
 
 namespace pilemodels {
 

@@ -1,4 +1,4 @@
-#include "raster.h"
+#include "pileraster.h"
 
 #include <algorithm>
 #include <cmath>
