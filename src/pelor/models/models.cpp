@@ -182,9 +182,13 @@ const g3s_model* piece_model(int reference) {
 
 // The parameter words of an aircraft model from the flight model's record;
 // the divisions truncate toward zero as the integer ones do.
-void aircraft_parms(uint32_t* p, int elevator_div) {
+// The interpreter copies as many words as the model's header asks for, so
+// every block is as long as the most a model may ask, the unused words 0.
+typedef uint32_t ParmBlock[G3_MODEL_MAX_PARMS];
+
+void aircraft_parms(ParmBlock& p, int elevator_div) {
   const flight_info_block& f = fbd_info;
-  std::memset(p, 0, sizeof(uint32_t) * MODEL_AIRCRAFT_PARMS);
+  std::memset(p, 0, sizeof p);
   const int32_t p0 = f.aileron.raw() / 4, p1 = f.aileron_other.raw() / 4;
   p[0] = static_cast<uint32_t>(p0);
   p[1] = static_cast<uint32_t>(p1);
@@ -317,8 +321,8 @@ void model_draw(int id, fix scale) {
   set_textures(slot);
   if (scale > 0 && scale != FIX_UNIT) g3_scale_object(scale);
   if (id == MODEL_FAN_ID) {
-    const uint32_t parm = model_fan_angle;
-    g3_interpret_object(models[slot], &parm);
+    ParmBlock parm = {model_fan_angle};
+    g3_interpret_object(models[slot], parm);
     model_fan_angle = static_cast<fixang>(model_fan_angle - 0x300);
   } else {
     g3_interpret_object(models[slot], nullptr);
@@ -335,7 +339,7 @@ void model_aircraft_draw(int id) {
   set_textures(slot);
   vcall_tab[0] = do_prop;
   vcall_tab[1] = do_string;
-  uint32_t parms[MODEL_AIRCRAFT_PARMS];
+  ParmBlock parms;
   aircraft_parms(parms, 6);
   g3_interpret_object(models[slot], parms);
   set_all_default_textures();
@@ -350,7 +354,7 @@ void model_breakobj_draw(int reference, const void* object) {
   if (!piece || (object && object != piece->bits())) return;
   set_textures(id - MODEL_FIRST_ID);
   vcall_tab[0] = do_prop;
-  uint32_t parms[MODEL_AIRCRAFT_PARMS];
+  ParmBlock parms;
   aircraft_parms(parms, 4);
   g3_interpret_object(*piece, parms);
   set_all_default_textures();

@@ -28,8 +28,6 @@ constexpr int MODEL_VCOLOR_RES = 6855;
 // The ceiling fan: one part of it turns.
 constexpr int MODEL_FAN_ID = 6844;
 constexpr int MODEL_GLIDER = 4;
-// The aircraft models' parameter words.
-constexpr int MODEL_AIRCRAFT_PARMS = 10;
 
 // The flight loop's state the model code reads: the aircraft type in use
 // (the glider's parts move by other rules) and whether the simulation clock
