@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "2d.h"
 #include "grs.h"
 #include "qzbytes.h"
 
@@ -13,16 +14,8 @@ constexpr size_t BITMAP_HEADER_BYTES = 16;
 
 // The header at p with its pixels at bits.
 inline grs_bitmap read_bitmap_header(const uint8_t* p, uint8_t* bits) {
-  grs_bitmap bm{};
-  bm.bits = bits;
-  bm.type = p[4];
-  bm.align = p[5];
-  bm.flags = GetLE16(p + 6);
-  bm.w = static_cast<int16_t>(GetLE16(p + 8));
-  bm.h = static_cast<int16_t>(GetLE16(p + 10));
-  bm.row = GetLE16(p + 12);
-  bm.wlog = p[14];
-  bm.hlog = p[15];
+  grs_bitmap bm;
+  gr_read_bitmap_header(p, &bm, bits);
   return bm;
 }
 

@@ -4,6 +4,7 @@
 
 #include "2d.h"
 #include "bmheader.h"
+#include "grio.h"
 #include "dbg.h"
 #include "dprop.h"
 #include "flightinfo.h"
@@ -59,25 +60,6 @@ int piece_count = 0;
 bool id_ok(int id) { return id >= MODEL_FIRST_ID && id < MODEL_FIRST_ID + MODEL_SLOTS; }
 bool texture_used(int t) { return t >= MODEL_TEXTURE_FIRST && t < MODEL_TEXTURE_FIRST + MODEL_TEXTURES; }
 
-// A colour table from 256 RGB triples to the current palette through the
-// inverse palette (unchanged while there is none); entry 0 kept as 0 when
-// asked.
-void clut_from_rgb(const uint8_t* rgb, uint8_t* table, bool skip0) {
-  if (!grd_ipal) return;
-  for (int i = skip0 ? 1 : 0; i < 256; i++) {
-    const unsigned r = rgb[3 * i] >> 3, g = rgb[3 * i + 1] >> 3, b = rgb[3 * i + 2] >> 3;
-    table[i] = grd_ipal[r | g << 5 | b << 10];
-  }
-  if (skip0) table[0] = 0;
-}
-
-// Only a palette of exactly 256 triples is taken.
-void clut_from_res(Id id, uint8_t* table, bool skip0) {
-  if (ResSize(id) != 768) return;
-  uint8_t rgb[768];
-  if (ResExtractData(id, rgb)) clut_from_rgb(rgb, table, skip0);
-}
-
 // Drops a resource from the cache once nobody holds it.
 void drop_if_free(Id id) {
   if (ResIdValid(id) && gResDesc[id].lock == 0) ResDropData(id);
@@ -108,7 +90,7 @@ bool load_texture(int t) {
   }
   uint8_t table[256];
   for (int i = 0; i < 256; i++) table[i] = static_cast<uint8_t>(i);
-  clut_from_res(static_cast<Id>(t + MODEL_PALETTE_OFFSET), table, true);
+  grio_make_clut_res(static_cast<Id>(t + MODEL_PALETTE_OFFSET), table, true);
   for (size_t i = 0; i < pixels; i++) bm.bits[i] = table[bm.bits[i]];
   tx.bm = bm;
   return true;
@@ -242,7 +224,7 @@ void vcolor_init() {
   }
   uint8_t lookup[256];
   std::memcpy(lookup, vcolor_tab, sizeof vcolor_tab);
-  clut_from_rgb(rgb, lookup, false);
+  grio_make_clut(rgb, lookup, false);
   for (int j = 0; j < n && j < G3_VCOLORS; j++) vcolor_tab[j] = lookup[j];
 }
 
