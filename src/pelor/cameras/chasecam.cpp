@@ -18,7 +18,6 @@ const ModelType cam_modes[CAM_MODES_COUNT] = {MODEL_REL_WINGMAN, MODEL_ORBITAL, 
 
 ChaseLoopState chase_loop;
 Fixpoint airplane_radius = cam::kTen;
-int crashFocus = -2;
 
 using namespace cam;
 

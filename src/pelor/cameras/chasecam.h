@@ -8,6 +8,8 @@
 // flag and the crash pieces from the flight model's globals.
 #pragma once
 
+#include "aircraftstate.h"
+
 #include <cstdint>
 
 #include "fixpp.h"
@@ -66,10 +68,9 @@ extern ChaseLoopState chase_loop;
 extern Fixpoint airplane_radius;
 void chase_plane_set_radius(Fixpoint radius);
 
-// The crash piece the crash cameras and the aircraft's crash position
-// follow: -2 the crash zero offset, -1 the pieces' centre, n >= 0 piece n.
-// The crash sequence's; it lives here, with its chief writers, below it.
-extern int crashFocus;
+// crashFocus (aircraftstate.h): the crash piece the crash cameras and the
+// aircraft's crash position follow, -2 the crash zero offset, -1 the
+// pieces' centre, n >= 0 piece n.
 
 // How far p lies below the cameras' ground clearance (2.1 over the
 // terrain), 0 when it does not.
