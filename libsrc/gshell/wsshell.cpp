@@ -108,12 +108,13 @@ int cWinShell::PumpMessages() {
     if (msg.message == WM_QUIT) {
       gShellQuitSeen = 1;
       if (m_bQuitting) return 0;  // Quit's own pump: the process is already ending
-      exit(1);
+      if (!m_bQuitAnswersZero) exit(1);
+      break;
     }
     if (!ShellPreTranslate(this, &msg)) plat_dispatch_message(&msg);
   }
   if (m_pDevice) m_pDevice->RestoreLock(depth);
-  return 1;
+  return gShellQuitSeen && m_bQuitAnswersZero ? 0 : 1;
 }
 
 void cWinShell::PeekMessages() {

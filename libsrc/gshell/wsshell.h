@@ -24,6 +24,8 @@ class cWinShell {
   virtual void SetTimerRate(int ticks_per_second);
   virtual uint32_t GetTime();
   virtual void BeginFrame();
+  // 1; 0 from the quit message on when the game takes quitting itself
+  // (SetQuitAnswersZero), else the quit message ends the process.
   virtual int PumpMessages();
   virtual void PeekMessages();
   virtual void EndFrame();
@@ -38,6 +40,10 @@ class cWinShell {
   const char* GetClassName() const { return m_pszClassName; }
   const char* GetTitle() const { return m_pszTitle; }
   bool IsActive() const { return m_bActive != 0; }
+  // On: the pump answers 0 once the quit message came, instead of ending
+  // the process, so that the game leaves through its own exit.
+  void SetQuitAnswersZero(bool on) { m_bQuitAnswersZero = on; }
+  bool QuitAnswersZero() const { return m_bQuitAnswersZero; }
   cEventHandler* GetHandler() const { return m_pHandler; }
   uint32_t ClockStart() const { return m_ClockStart; }
   uint32_t ClockFactor() const { return m_ClockFactor; }
@@ -58,6 +64,7 @@ class cWinShell {
   uint32_t m_ClockFactor = 100;
   int32_t m_bActive = 1;
   bool m_bQuitting = false;  // Quit's own pump takes the quit message quietly
+  bool m_bQuitAnswersZero = false;
 };
 
 // The process's entry; answers the exit code (0 or 1).

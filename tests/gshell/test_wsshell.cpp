@@ -318,6 +318,23 @@ TEST_F(ShellTest, CommandCloseEndsTheProcess) {
       ::testing::ExitedWithCode(1), "");
 }
 
+// The game's setting: the close reaches the game as a pump answer of 0,
+// on every later pump too, and the process goes on; the frame calls keep
+// their lock count.
+TEST_F(ShellTest, CloseAnswersZeroWhenTheGameTakesQuitting) {
+  Make(0);
+  shell->SetQuitAnswersZero(true);
+  EXPECT_EQ(shell->PumpMessages(), 1);
+  shell->BeginFrame();
+  const int locks = shell->GetDisplayDevice()->LockCount();
+  plat_post_message(shell->GetWindow(), WM_COMMAND, SHELL_CMD_CLOSE, 0);
+  EXPECT_EQ(shell->PumpMessages(), 0);
+  EXPECT_EQ(gShellQuitSeen, 1);
+  EXPECT_EQ(shell->GetDisplayDevice()->LockCount(), locks);
+  shell->EndFrame();
+  EXPECT_EQ(shell->PumpMessages(), 0);
+}
+
 TEST_F(ShellTest, QuitTakesTheQuitMessageQuietly) {
   Make(0);
   PlatWnd wnd = shell->GetWindow();
