@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "air.h"
 #include "config.h"
 #include "hangars.h"
 #include "logfiles.h"
@@ -604,6 +605,22 @@ TEST_F(PilotLogs, LoadPrefsMakesAMissingEntryAndWritesBackAReset) {
     for (int n = 0; n < PREF_COUNT; n++) EXPECT_EQ(prefs_of(e).pref[n], pref_funcs[n].def) << n;
     EXPECT_EQ(e.data[200], 0x42);
   }
+}
+
+TEST_F(PilotLogs, OutOfRangeStoredPreferencesActAsDefaultsAndStay) {
+  make_log("logs/pilot000.log", "Ann", 0);
+  patch("logs/pilot000.log", H + 9 + 2 * Pref::wind_direction, {50, 0});
+  patch("logs/pilot000.log", H + 9 + 2 * Pref::master_volume, {0xFF, 0xFF});
+  EXPECT_TRUE(PilotLog::load_log_prefs());
+  set_pref_func(Pref::wind_strength, 0, true);
+  // The default direction: the air moves north.
+  EXPECT_EQ(global_wind[0].raw(), 0);
+  EXPECT_NEAR(global_wind[1].to_double(), 20 * 0.447, 0.01);
+  EXPECT_EQ(get_pref(Pref::wind_direction), 50);
+  const std::vector<uint8_t> b = bytes_of(WORKING_LOG);
+  EXPECT_EQ(GetLE16(b.data() + H + 9 + 2 * Pref::wind_direction), 50);
+  EXPECT_EQ(GetLE16(b.data() + H + 9 + 2 * Pref::master_volume), 0xFFFF);
+  EXPECT_EQ(GetLE16(b.data() + H + 9 + 2 * Pref::wind_strength), 0);
 }
 
 TEST_F(PilotLogs, InterruptedSavesRollBack) {
