@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <regex>
+#include <cstring>
 #include <set>
 
 #include "hangars.h"
@@ -27,7 +27,11 @@ class HangarFiles : public LogTest {
     struct stat st;
     return stat(HANGAR_FILE, &st) == 0 ? st.st_ino : 0;
   }
-  static bool registration(const char* id) { return std::regex_match(id, std::regex("[0-9]{3,5}[A-Z]{0,2}")); }
+  // Three to five digits, then capital letters, five characters in all.
+  static bool registration(const char* id) {
+    const size_t digits = strspn(id, "0123456789");
+    return strlen(id) == 5 && digits >= 3 && strspn(id + digits, "ABCDEFGHIJKLMNOPQRSTUVWXYZ") == 5 - digits;
+  }
 };
 
 TEST_F(HangarFiles, TheFirstFlightMakesHangarsUpToItsLocation) {

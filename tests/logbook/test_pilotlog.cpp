@@ -2,7 +2,6 @@
 // corruption check, and the file protocol of working copy, saved logs and
 // transit files.
 #include <filesystem>
-#include <regex>
 
 #include "air.h"
 #include "config.h"
@@ -436,7 +435,11 @@ TEST_F(PilotLogs, ALogLeftOpenIsSetAsideUnderAnUnusedName) {
   put_bytes("logs/L0001234.bad", {1, 2, 3});
   const std::string message = fatal([] { PilotLog::check_for_corruption("logs/pilot000.log"); });
   EXPECT_EQ(message, "Logbook file is corrupt.  Deleting.\nlogs/L0001235.bad\n");
-  EXPECT_TRUE(std::regex_match(message.substr(36), std::regex("logs/L[0-9]{7}\\.bad\n")));
+  const std::string name = message.substr(36);
+  EXPECT_EQ(name.size(), 18u);
+  EXPECT_EQ(name.substr(0, 6), "logs/L");
+  EXPECT_EQ(strspn(name.c_str() + 6, "0123456789"), 7u);
+  EXPECT_EQ(name.substr(13), ".bad\n");
   EXPECT_FALSE(exists("logs/pilot000.log"));
   EXPECT_EQ(bytes_of("logs/L0001235.bad"), kept);
   EXPECT_EQ(bytes_of("logs/L0001234.bad"), (std::vector<uint8_t>{1, 2, 3}));
