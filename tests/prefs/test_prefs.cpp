@@ -259,6 +259,43 @@ TEST_F(Prefs, ModelDetailPicksTheTextureMappers) {
   g3_reset_tmaps();
 }
 
+TEST_F(Prefs, CockpitRuleKeepsTheLastInsideView) {
+  install_pref_setter(Pref::inside_cockpit, spy<35>);
+  load();
+  seen.clear();
+  EXPECT_EQ(get_pref(Pref::inside_cockpit), 2);
+  EXPECT_EQ(pref_cockpit_rule(4, false), 4);  // the outside view
+  EXPECT_EQ(get_pref(Pref::inside_cockpit), 2);
+  EXPECT_EQ(pref_cockpit_rule(1, false), 1);
+  EXPECT_EQ(get_pref(Pref::inside_cockpit), 1);
+  EXPECT_EQ(store.entry.pref[Pref::inside_cockpit], 1);
+  EXPECT_EQ(pref_cockpit_rule(0, false), 0);
+  EXPECT_EQ(get_pref(Pref::inside_cockpit), 0);
+  // Lesson 34 is flown from the 2D panel.
+  EXPECT_EQ(pref_cockpit_rule(4, true), 2);
+  EXPECT_EQ(get_pref(Pref::inside_cockpit), 2);
+  EXPECT_EQ(pref_cockpit_rule(60000, false), 60000);
+  EXPECT_TRUE(seen.empty());
+  const int modes[] = {2, 1, 0, 3, 5}, kinds[] = {2, 1, 0, 0, 1};
+  for (int v = 0; v < 5; v++) {
+    EXPECT_EQ(pref_cockpits[v], modes[v]);
+    EXPECT_EQ(pref_cockpit_kinds[v], kinds[v]);
+  }
+}
+
+TEST_F(Prefs, HazeDensityAndItsSquare) {
+  struct Case {
+    uint16_t v;
+    fix density, square;
+  } cases[] = {{0, 0, 0}, {1, 3, 9}, {2, 6, 36}, {3, 13, 169}, {4, 19, 361}, {7, 6, 36}, {65535, 0, 0}};
+  for (const Case& c : cases) {
+    fix d = -1, q = -1;
+    pref_haze_terms(c.v, d, q);
+    EXPECT_EQ(d, c.density) << c.v;
+    EXPECT_EQ(q, c.square) << c.v;
+  }
+}
+
 // Texts of resource 606 as "<item>" unless given.
 std::map<unsigned, std::string> texts;
 const char* text_of(int id) {

@@ -144,3 +144,20 @@ extern const Fixpoint wind_speeds[5];
 // The wind of a direction 0..7 and strength 0..4 in miles per hour (x
 // east, y north); out-of-range values count as the defaults.
 void pref_wind_vector(uint16_t direction, uint16_t strength, Fixpoint mph[2]);
+
+// The cockpit preference (4): the view mode of each value (0 the 3D
+// cockpit, 1 full screen, 2 the 2D panel, 3 half screen, 5 the outside view
+// in full screen) and the cockpit kind it builds.
+extern const int pref_cockpits[5];
+extern const int pref_cockpit_kinds[5];
+// What cockpit_mode_pref does to the preferences before it builds the
+// cockpit: during lesson 34 the value becomes 2, kept as preference 35;
+// otherwise an inside view is kept as preference 35 (neither applied).
+// Answers the value whose mode and kind (index value % 5) the setter then
+// puts in force.
+uint16_t pref_cockpit_rule(uint16_t v, bool lesson34);
+
+// The haze preference (20): the haze density of a value (raw 16.16, value
+// mod 5) and its square term.
+extern const fix haze_values[5];
+void pref_haze_terms(uint16_t v, fix& density, fix& square);

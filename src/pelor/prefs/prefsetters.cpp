@@ -55,3 +55,24 @@ void wind_pref(uint16_t) {
   pref_wind_vector(get_pref(Pref::wind_direction), get_pref(Pref::wind_strength), mph);
   set_global_wind_mph(mph);
 }
+
+const int pref_cockpits[5] = {2, 1, 0, 3, 5};
+const int pref_cockpit_kinds[5] = {2, 1, 0, 0, 1};
+
+uint16_t pref_cockpit_rule(uint16_t v, bool lesson34) {
+  if (lesson34) {
+    set_pref_func(Pref::inside_cockpit, 2, false);
+    return 2;
+  }
+  // A damaged entry's value would index past the table.
+  const uint16_t known = v < 5 ? v : pref_funcs[Pref::cockpit].def;
+  if (pref_cockpits[known] != 5) set_pref_func(Pref::inside_cockpit, v, false);
+  return v;
+}
+
+const fix haze_values[5] = {0, 3, 6, 13, 19};
+
+void pref_haze_terms(uint16_t v, fix& density, fix& square) {
+  density = haze_values[v % 5];
+  square = fix_mul(density * 256, density * 256);
+}
