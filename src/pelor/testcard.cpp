@@ -1,7 +1,7 @@
 // The start-up test card: palette ramp, border, frame counter bar, and the
 // last cooked key and mouse position so the input can be checked by hand;
 // every key pressed sounds a short tone.
-// Esc closes the window.
+// Esc closes the window; the card ends when it has closed.
 #include <cstdio>
 #include <cstring>
 
@@ -136,6 +136,6 @@ int RunTestCard(cWinShell* shell) {
       TestcardUiEndDraw();
     }
     shell->EndFrame();
-    shell->PumpMessages();
+    if (!shell->PumpMessages()) return 0;
   }
 }

@@ -1,5 +1,7 @@
-// The program itself, run headless on a script: it shows the test card,
-// follows the pointer, and closes on Esc with the shell's exit code.
+// The program itself, run headless on a script from a scratch folder that
+// reaches the build's game folder by pile_path and lang_path: from the
+// flight (the world show) T leads to the test card, which follows the
+// pointer and closes on Esc with the shell's exit code.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,13 +18,20 @@
 #ifdef PELOR_EXE
 namespace {
 
+// The game's words that reach the sample pile.
+const std::string kPile = " pile_path=" VELIVAR_GENPILE " lang_path=" VELIVAR_ENGPILE;
+
 int run_pelor(const std::string& script, const char* video = "VELIVAR_VIDEO=headless") {
   ScratchDir::write("input.txt", script);
   std::string cmd = std::string(video) + " VELIVAR_INPUT=input.txt VELIVAR_CAPTURE=. " +
-                    "VELIVAR_FRAME_MS=10 " + PELOR_EXE + " fly where=3 >out.txt 2>&1";
+                    "VELIVAR_FRAME_MS=10 " + PELOR_EXE + " +fly where=3" + kPile + " >out.txt 2>&1";
   int status = system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// The title banner is the first frame, the flight the second: T there
+// leads to the card.
+const std::string kToCard = "2 press 0x14\n";
 
 TEST(PelorRun, TestCardClosesOnEsc) {
   struct Case {
@@ -36,8 +45,8 @@ TEST(PelorRun, TestCardClosesOnEsc) {
   for (const Case& c : cases) {
     ScratchDir dir;
     if (c.gshell_ini) ScratchDir::write("gshell.ini", c.gshell_ini);
-    std::string script = "2 press 0x1E\n3 move " + std::to_string(c.move_x) + " " + std::to_string(c.move_y) +
-                         "\n5 capture card\n6 press 0x01\n";
+    std::string script = kToCard + "4 press 0x1E\n5 move " + std::to_string(c.move_x) + " " +
+                         std::to_string(c.move_y) + "\n7 capture card\n8 press 0x01\n";
     EXPECT_EQ(run_pelor(script), 1) << ScratchDir::read("out.txt");
     PngImage img = png_read8("card.png");
     ASSERT_EQ(img.error, "");
@@ -58,7 +67,7 @@ TEST(PelorRun, TestCardClosesOnEsc) {
 TEST(PelorRun, SdlBackEnd) {
   ScratchDir dir;
   ScratchDir::write("qz.ini", "[Velivar]\nNoPerformanceReminder=1\n");
-  EXPECT_EQ(run_pelor("2 move 100 200\n4 capture card\n5 press 0x01\n",
+  EXPECT_EQ(run_pelor(kToCard + "4 move 100 200\n6 capture card\n7 press 0x01\n",
                       "VELIVAR_VIDEO=sdl SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy"),
             1)
       << ScratchDir::read("out.txt");
@@ -74,7 +83,7 @@ TEST(PelorRun, SdlBackEnd) {
 TEST(PelorRun, SdlWithoutADisplayRunsHeadless) {
   ScratchDir dir;
   ScratchDir::write("qz.ini", "[Velivar]\nNoPerformanceReminder=1\n");
-  EXPECT_EQ(run_pelor("2 capture card\n3 press 0x01\n",
+  EXPECT_EQ(run_pelor(kToCard + "4 capture card\n5 press 0x01\n",
                       "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER VELIVAR_VIDEO=sdl "
                       "SDL_AUDIODRIVER=dummy"),
             1);
@@ -88,16 +97,18 @@ TEST(PelorRun, SdlWithoutADisplayRunsHeadless) {
 
 // The whole program on a real X display (a virtual one): from a fresh game
 // folder the reminder comes first and takes the script's answer, then the
-// card shows, takes keys and the pointer, captures and closes on Esc.
+// game starts, T shows the card, which takes keys and the pointer,
+// captures and closes on Esc.
 TEST(PelorRun, ScriptedRunUnderXvfb) {
   if (system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   ScratchDir dir;
   ScratchDir::write("input.txt",
-                    "0 answer check\n2 capture before\n3 press 0x1E\n4 press 0x2E\n5 move 100 120\n"
-                    "8 capture after\n9 press 0x01\n");
+                    "0 answer check\n" + kToCard +
+                        "4 capture before\n5 press 0x1E\n6 press 0x2E\n7 move 100 120\n"
+                        "10 capture after\n11 press 0x01\n");
   std::string cmd = std::string("env -u VELIVAR_VIDEO VELIVAR_INPUT=input.txt VELIVAR_CAPTURE=. ") +
                     "VELIVAR_FRAME_MS=10 SDL_AUDIODRIVER=dummy timeout 120 " +
-                    "xvfb-run -a -s '-screen 0 800x600x24' " + PELOR_EXE + " >out.txt 2>&1";
+                    "xvfb-run -a -s '-screen 0 800x600x24' " + PELOR_EXE + kPile + " >out.txt 2>&1";
   int status = system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1) << ScratchDir::read("out.txt");
@@ -156,7 +167,7 @@ TEST(PelorRun, FullScreenKeepsThePicturesProportions) {
   if (system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
   ScratchDir dir;
   ScratchDir::write("qz.ini", "[Velivar]\nNoPerformanceReminder=1\n");
-  ScratchDir::write("input.txt", "2 move 100 200\n");
+  ScratchDir::write("input.txt", kToCard + "4 move 100 200\n");
   ASSERT_EQ(system("Xvfb -displayfd 3 -screen 0 1280x720x24 -fbdir . -nolisten tcp 3>display.txt >xvfb.log 2>&1 & "
                    "echo $! >xvfb.pid"),
             0);
@@ -169,7 +180,7 @@ TEST(PelorRun, FullScreenKeepsThePicturesProportions) {
   ASSERT_NE(display.find('\n'), std::string::npos) << ScratchDir::read("xvfb.log");
   display.resize(display.find('\n'));
   const std::string run = "env -u VELIVAR_VIDEO DISPLAY=:" + display +
-                          " VELIVAR_INPUT=input.txt VELIVAR_FRAME_MS=10 SDL_AUDIODRIVER=dummy " + PELOR_EXE +
+                          " VELIVAR_INPUT=input.txt VELIVAR_FRAME_MS=10 SDL_AUDIODRIVER=dummy " + PELOR_EXE + kPile +
                           " >out.txt 2>&1 & echo $! >pelor.pid";
   ASSERT_EQ(system(run.c_str()), 0);
   const pid_t pelor = pid_t(atoi(ScratchDir::read("pelor.pid").c_str()));
@@ -212,7 +223,8 @@ TEST(PelorRun, PrintScreenDumpsTheScreen) {
   if (system("command -v pcxtoppm >/dev/null 2>&1") != 0) GTEST_SKIP() << "netpbm is not installed";
   ScratchDir dir;
   ScratchDir::write("dump0000.pcx", "an earlier dump");
-  EXPECT_EQ(run_pelor("2 press 0x1E\n3 key 0x37 down 0x2C\n3 key 0x37 up 0x2C\n3 capture card\n5 press 0x01\n"), 1)
+  EXPECT_EQ(run_pelor(kToCard + "4 press 0x1E\n5 key 0x37 down 0x2C\n5 key 0x37 up 0x2C\n5 capture card\n7 press 0x01\n"),
+            1)
       << ScratchDir::read("out.txt");
   EXPECT_EQ(ScratchDir::read("dump0000.pcx"), "an earlier dump");
   ASSERT_EQ(system("pcxtoppm dump0001.pcx > dump.ppm 2>netpbm.log"), 0) << ScratchDir::read("out.txt");
@@ -230,14 +242,11 @@ TEST(PelorRun, PrintScreenDumpsTheScreen) {
   EXPECT_EQ(differ, 0);
 }
 
-#ifdef VELIVAR_GENPILE
-// With the sample worlds in its genpile/ the program shows the default
-// location's world from start place 0, turning, with the sample aircraft
-// on the runway ahead; T goes to the test card.
+// The flight shows location 3's world from start place 0, turning, with
+// the Extra on the runway ahead; T goes to the test card.
 TEST(PelorRun, ShowsTheWorldThenTheTestCardOnT) {
   ScratchDir dir;
-  ASSERT_EQ(system("mkdir -p genpile && ln -s " VELIVAR_GENPILE "/cat00bg.res genpile/cat00bg.res && ln -s " VELIVAR_GENPILE "/modelres.res genpile/modelres.res"), 0);
-  EXPECT_EQ(run_pelor("2 capture world\n60 capture later\n61 press 0x14\n64 capture card\n66 press 0x01\n"), 1)
+  EXPECT_EQ(run_pelor("3 capture world\n60 capture later\n61 press 0x14\n64 capture card\n66 press 0x01\n"), 1)
       << ScratchDir::read("out.txt");
   PngImage world = png_read8("world.png"), later = png_read8("later.png"), card = png_read8("card.png");
   ASSERT_EQ(world.error, "");
@@ -262,21 +271,6 @@ TEST(PelorRun, ShowsTheWorldThenTheTestCardOnT) {
   EXPECT_EQ(card.at(0, 0), 63);  // the card's border
   EXPECT_EQ(card.palette[3 * 63], 255);
 }
-#endif
-
-// A catalogue that cannot even be looked at (here a link to itself) is
-// named with the reason, and the program goes on to the test card.
-TEST(PelorRun, SaysWhatItCouldNotReadAndShowsTheTestCard) {
-  ScratchDir dir;
-  ASSERT_EQ(system("mkdir -p genpile && ln -s cat00bg.res genpile/cat00bg.res"), 0);
-  EXPECT_EQ(run_pelor("2 capture card\n3 press 0x01\n"), 1) << ScratchDir::read("out.txt");
-  const std::string out = ScratchDir::read("out.txt");
-  EXPECT_NE(out.find("velivar: cannot read genpile/cat00bg.res (Too many levels of symbolic links)"), std::string::npos)
-      << out;
-  PngImage card = png_read8("card.png");
-  ASSERT_EQ(card.error, "");
-  EXPECT_EQ(card.at(0, 0), 63);  // the card's border
-}
 
 // A capture that cannot be written says why: before the first frame, and
 // where its file cannot be made.
@@ -294,6 +288,8 @@ TEST(PelorRun, SaysWhyACaptureWasNotWritten) {
 TEST(PelorRun, ClosingTheWindowEndsWithOne) {
   ScratchDir dir;
   EXPECT_EQ(run_pelor("3 close\n"), 1);
+  EXPECT_NE(ScratchDir::read("out.txt").find("Thanks for playing Velivar"), std::string::npos)
+      << ScratchDir::read("out.txt");
 }
 
 }  // namespace

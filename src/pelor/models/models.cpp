@@ -15,7 +15,6 @@
 #include "qzbytes.h"
 #include "res.h"
 
-int use_aircraft = 0;
 unsigned char sim_paused = 0;
 
 g3s_model models[MODEL_SLOTS];

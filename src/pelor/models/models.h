@@ -11,6 +11,7 @@
 #include "3d.h"
 #include "g3interp.h"
 #include "grs.h"
+#include "pelorglob.h"
 
 class Matrix33;
 class QVec3;
@@ -30,10 +31,9 @@ constexpr int MODEL_FAN_ID = 6844;
 constexpr int MODEL_GLIDER = 4;
 
 // The flight loop's state the model code reads: the aircraft type in use
-// (the glider's parts move by other rules) and whether the simulation clock
-// stands (the propeller keeps its angle). Defined here until the flight
-// loop exists.
-extern int use_aircraft;
+// (the glider's parts move by other rules: use_aircraft, the game's state)
+// and whether the simulation clock stands (the propeller keeps its angle).
+// The clock's flag is defined here until the flight loop exists.
 extern unsigned char sim_paused;
 
 // The locked and checked model of each slot, empty when not loaded.

@@ -21,6 +21,8 @@ const char* pelor_space_message() {
 uint8_t in_fbo = 0;
 int cur_vid_mode = 0;
 int curPelorMode = 6;
+uint8_t sortie_running = 0;
+int use_aircraft = 0;
 uint8_t game_paused = 0;
 
 uint8_t cash_suspend_capacitor = 0;

@@ -27,6 +27,10 @@ extern uint8_t in_fbo;
 extern int cur_vid_mode;
 // The view mode 0..5; 6 while no cockpit has been built.
 extern int curPelorMode;
+// 1 while a sortie runs: preference setters do their flight work only then.
+extern uint8_t sortie_running;
+// The aircraft type 0..4 of the flight (preference 18).
+extern int use_aircraft;
 // Nothing moves while it is set.
 extern uint8_t game_paused;
 

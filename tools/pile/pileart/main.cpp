@@ -1,13 +1,17 @@
-// pileart: writes the game folder's genpile/scrnres.res.
+// pileart: writes the game folder's genpile/scrnres.res and
+// genpile/cokres.res.
 //   pileart GENPILE
 // The title banner: its palette 7400 and its picture 7401, drawn in code.
 // The flight lighting tables 6701 + 2L (L = 0..10) are the game's own
 // builder run over catalogue L's palette, read from the catalogues already
 // in GENPILE; a location's two catalogues must share that palette, since
 // one table serves both.
+// The flight's overlays and cockpits go into cokres.res, which the game
+// opens at start-up; none are drawn yet, so it holds no resources.
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -60,6 +64,30 @@ bool write_banner(ResFileNum out) {
          pile_write_compound(out, kBanner, {banner_item(PILE_FONT_DIR, RefTableSize(1))}, 0, RDF_LZW);
 }
 
+// Writes folder/name under another name and moves it into place whole, so
+// a failed run leaves no half file for the build to take as done.
+bool write_res_file(const std::string& folder, const char* name, const std::function<bool(ResFileNum)>& fill) {
+  const std::string path = folder + "/" + name, part = path + ".part";
+  const ResFileNum out = ResOpenResFile(part.c_str(), ROM_CREATE);
+  if (out < 0) {
+    std::fprintf(stderr, "pileart: cannot create %s\n", part.c_str());
+    return false;
+  }
+  bool ok = false;
+  try {
+    ok = fill(out);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "pileart: %s\n", e.what());
+  }
+  if (ResCloseResFile(out) != 0) ok = false;
+  if (!ok || std::rename(part.c_str(), path.c_str()) != 0) {
+    std::remove(part.c_str());
+    std::fprintf(stderr, "pileart: cannot write %s\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,28 +96,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = argv[1];
-  const std::string name = folder + "/scrnres.res";
   ResStartup();
-  // Written under another name and moved into place whole, so a failed run
-  // leaves no half file for the build to take as done.
-  const std::string part = name + ".part";
-  const ResFileNum out = ResOpenResFile(part.c_str(), ROM_CREATE);
-  if (out < 0) {
-    std::fprintf(stderr, "pileart: cannot create %s\n", part.c_str());
-    return 1;
-  }
-  bool ok = false;
-  try {
-    ok = write_lighting_tables(folder, out) && write_banner(out);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "pileart: %s\n", e.what());
-  }
-  if (ResCloseResFile(out) != 0) ok = false;
+  const bool ok = write_res_file(folder, "scrnres.res",
+                                 [&](ResFileNum out) { return write_lighting_tables(folder, out) && write_banner(out); }) &&
+                  write_res_file(folder, "cokres.res", [](ResFileNum) { return true; });
   ResShutdown();
-  if (!ok || std::rename(part.c_str(), name.c_str()) != 0) {
-    std::remove(part.c_str());
-    std::fprintf(stderr, "pileart: cannot write %s\n", name.c_str());
-    return 1;
-  }
-  return 0;
+  return ok ? 0 : 1;
 }

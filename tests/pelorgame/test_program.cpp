@@ -1,0 +1,127 @@
+// The game run as a program, headless on a script, from a fresh game folder
+// that reaches the build's pile by pile_path and lang_path: the title
+// banner, the flight, and the ways out through the outer loop.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gametest.h"
+#include "grio.h"
+#include "png_read.h"
+#include "res.h"
+
+namespace {
+
+const std::string kPile = " pile_path=" VELIVAR_GENPILE " lang_path=" VELIVAR_ENGPILE;
+
+struct ProgramTest : GameTest {
+  std::string out;
+  // The program's exit code; its standard output and error in out.
+  int run(const std::string& script, const std::string& words) {
+    write_file("input.txt", script);
+    const std::string cmd = std::string("VELIVAR_VIDEO=headless VELIVAR_INPUT=input.txt VELIVAR_CAPTURE=. ") +
+                            "VELIVAR_FRAME_MS=10 SDL_AUDIODRIVER=dummy timeout 120 " + PELOR_EXE + " " + words +
+                            " >out.txt 2>&1";
+    const int status = system(cmd.c_str());
+    out = read_file("out.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  bool says(const char* text) const { return out.find(text) != std::string::npos; }
+};
+
+// The first frame is the banner: picture 7401 as stored, shown through
+// palette 7400.
+TEST_F(ProgramTest, TheBannerComesFirstWithItsPalette) {
+  ASSERT_EQ(run("1 capture banner\n2 press 0x01\n", kPile), 1) << out;
+  const PngImage shot = png_read8("banner.png");
+  ASSERT_EQ(shot.error, "");
+  ASSERT_EQ(shot.w, 640);
+  ASSERT_EQ(shot.h, 480);
+  ASSERT_GE(ResOpenResFile(VELIVAR_GENPILE "/scrnres.res", ROM_READ), 0);
+  Bytes pal(768);
+  ASSERT_TRUE(ResExtractData(7400, pal.data()));
+  EXPECT_EQ(shot.palette, pal);
+  GrioFrame banner;
+  ASSERT_TRUE(grio_get_frame(MKREF(7401, 0), &banner));
+  ASSERT_EQ(banner.bm.w, 640);
+  ASSERT_EQ(banner.bm.h, 480);
+  int differ = 0;
+  for (int y = 0; y < 480; y++)
+    for (int x = 0; x < 640; x++) differ += shot.at(x, y) != banner.bm.bits[y * banner.bm.row + x];
+  EXPECT_EQ(differ, 0);
+}
+
+// Esc in the flight goes back to the front end, which has the player
+// leave: the log is saved, the farewell printed, no crash notice.
+TEST_F(ProgramTest, EscEndsThroughTheOuterLoop) {
+  EXPECT_EQ(run("4 press 0x01\n", kPile), 1) << out;
+  EXPECT_TRUE(says("Thanks for playing Velivar 1.0!\n")) << out;
+  EXPECT_FALSE(says("CRASHED")) << out;
+  EXPECT_TRUE(std::filesystem::exists("logs/pilot000.log"));
+}
+
+// A window closed in flight ends flight and game the same way.
+TEST_F(ProgramTest, AWindowClosedInFlightEndsThroughTheOuterLoop) {
+  EXPECT_EQ(run("4 close\n", "+fly" + kPile), 1) << out;
+  EXPECT_TRUE(says("Thanks for playing Velivar 1.0!\n")) << out;
+  EXPECT_FALSE(says("CRASHED")) << out;
+  EXPECT_TRUE(std::filesystem::exists("logs/pilot000.log"));
+}
+
+// And closed while the title banner is up.
+TEST_F(ProgramTest, AWindowClosedAtTheBannerEndsThroughTheOuterLoop) {
+  EXPECT_EQ(run("1 close\n", kPile), 1) << out;
+  EXPECT_TRUE(says("Thanks for playing Velivar 1.0!\n")) << out;
+  EXPECT_FALSE(says("CRASHED")) << out;
+}
+
+TEST_F(ProgramTest, AFolderWithoutThePileStopsAtTheCockpits) {
+  EXPECT_EQ(run("5 press 0x01\n", ""), 1) << out;
+  EXPECT_TRUE(says("Can't open cokres.")) << out;
+  EXPECT_FALSE(says("Thanks for playing")) << out;
+}
+
+// superfly: no banner, straight into the flight.
+TEST_F(ProgramTest, SuperflyShowsNoBanner) {
+  ASSERT_EQ(run("1 capture first\n2 press 0x01\n", "+superfly" + kPile), 1) << out;
+  const PngImage first = png_read8("first.png");
+  ASSERT_EQ(first.error, "");
+  ASSERT_GE(ResOpenResFile(VELIVAR_GENPILE "/scrnres.res", ROM_READ), 0);
+  GrioFrame banner;
+  ASSERT_TRUE(grio_get_frame(MKREF(7401, 0), &banner));
+  ASSERT_EQ(first.w, banner.bm.w);
+  ASSERT_EQ(first.h, banner.bm.h);
+  int differ = 0;
+  for (int y = 0; y < first.h; y++)
+    for (int x = 0; x < first.w; x++) differ += first.at(x, y) != banner.bm.bits[y * banner.bm.row + x];
+  EXPECT_GT(differ, first.w * first.h / 2);
+  EXPECT_TRUE(says("Thanks for playing Velivar")) << out;
+}
+
+TEST_F(ProgramTest, ALanguageOutOfRangeRunsInEnglish) {
+  EXPECT_EQ(run("3 press 0x01\n", "language=7" + kPile), 1) << out;
+  EXPECT_TRUE(says("language 7")) << out;
+  EXPECT_TRUE(says("Thanks for playing Velivar 1.0!\n")) << out;
+}
+
+// The game's settings: a pelor.cfg in the game folder is read and written
+// back with the first-run key.
+TEST_F(ProgramTest, PelorCfgIsWrittenBackWhenItWasThere) {
+  write_file("pelor.cfg", "; mine\n");
+  EXPECT_EQ(run("3 press 0x01\n", kPile), 1) << out;
+  const std::string cfg = read_file("pelor.cfg");
+  EXPECT_NE(cfg.find("; mine"), std::string::npos) << cfg;
+  EXPECT_NE(cfg.find("fbo_movie_played 0"), std::string::npos) << cfg;
+  EXPECT_EQ(cfg.find("pile_path"), std::string::npos) << cfg;
+}
+
+TEST_F(ProgramTest, WithoutPelorCfgNoneIsMade) {
+  EXPECT_EQ(run("3 press 0x01\n", kPile), 1) << out;
+  EXPECT_FALSE(std::filesystem::exists("pelor.cfg"));
+}
+
+}  // namespace
