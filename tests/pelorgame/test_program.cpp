@@ -55,6 +55,27 @@ TEST_F(ProgramTest, TheBannerComesFirstWithItsPalette) {
   EXPECT_EQ(differ, 0);
 }
 
+// A scrnres.res of the game folder's own, without the banner, comes before
+// the pile's: the banner is skipped with a warning, the screen left black.
+TEST_F(ProgramTest, AMissingBannerIsSkippedWithAWarning) {
+  ASSERT_EQ(system("mkdir -p genpile"), 0);
+  {
+    ResPile pile;
+    ASSERT_GE(pile.plain(3000, Bytes{1, 2, 3}).open("genpile/scrnres.res"), 0);
+  }
+  ResShutdown();
+  ResStartup();
+  ASSERT_EQ(run("1 capture first\n3 press 0x01\n", kPile + " cat_path=" VELIVAR_GENPILE), 1) << out;
+  EXPECT_TRUE(says("WARNING: no title banner")) << out;
+  EXPECT_TRUE(says("Thanks for playing Velivar")) << out;
+  const PngImage first = png_read8("first.png");
+  ASSERT_EQ(first.error, "");
+  int inked = 0;
+  for (uint8_t p : first.pixels) inked += p != 0;
+  EXPECT_EQ(inked, 0);
+  EXPECT_EQ(first.palette, Bytes(768, 0));
+}
+
 // Esc in the flight goes back to the front end, which has the player
 // leave: the log is saved, the farewell printed, no crash notice.
 TEST_F(ProgramTest, EscEndsThroughTheOuterLoop) {
