@@ -10,6 +10,10 @@ namespace {
 constexpr Fixpoint R(fix raw) { return Fixpoint::from_raw(raw); }
 constexpr Fixpoint F(int whole) { return Fixpoint::from_int(whole); }
 
+// A 16.16 value divided by a whole number: the quotient the 16.16 division
+// gives, truncated toward zero, without its wide divide.
+Fixpoint over(Fixpoint a, int n) { return R(a.val / n); }
+
 // The needle's frame: centre, tip and side offset, relative to the centre.
 struct Axes {
   Fixpoint cx, cy, tx, ty, nx, ny;
@@ -21,15 +25,15 @@ Axes needle_axes(const Dial& d, Fixpoint length, uint16_t angle) {
   fix s, c;
   fix_sincos(static_cast<uint16_t>(angle - 0x4000), &s, &c);
   const Fixpoint sn = R(s), cs = R(c);
-  const Fixpoint rx = R(0xE000) * F(d.width) / F(2);
-  const Fixpoint ry = R(0xE000) * F(d.height) / F(2);
+  const Fixpoint rx = over(R(0xE000) * F(d.width), 2);
+  const Fixpoint ry = over(R(0xE000) * F(d.height), 2);
   Axes a;
-  a.cx = F(d.width) / F(2);
-  a.cy = F(d.height) / F(2);
+  a.cx = over(F(d.width), 2);
+  a.cy = over(F(d.height), 2);
   a.tx = cs * length * rx;
   a.ty = sn * length * ry;
-  a.nx = -sn * rx / F(16);
-  a.ny = cs * ry / F(16);
+  a.nx = over(-sn * rx, 16);
+  a.ny = over(cs * ry, 16);
   return a;
 }
 
