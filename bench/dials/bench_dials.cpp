@@ -117,6 +117,7 @@ struct HalfScreen {
                      static_cast<short>(rect[k].w), static_cast<short>(rect[k].h));
     }
     gr_init_bitmap(&scratch, scratch_pixels.data(), BMT_FLAT8, 0, 112, 112);
+    gr_set_canvas(&page[0].canvas);  // the game always has a canvas current
   }
   void render_dials(int p, bool fast) {
     for (int k = 0; k < 5; k++) dial[k]->render(&canvas[k][p], scratch, p, fast, 0, 0);
@@ -160,6 +161,7 @@ struct FullScreen {
                          static_cast<short>(rect[k].w), static_cast<short>(rect[k].h));
     }
     gr_init_bitmap(&scratch, scratch_pixels.data(), BMT_FLAT8, 0, 96, 96);
+    gr_set_canvas(&world.canvas);
   }
   void one_frame() {
     const int drawn = ++frame & 1;

@@ -6,8 +6,26 @@
 #include "movra.h"
 #include "readout.h"
 
+namespace {
+
+grs_canvas& home() {
+  static uint8_t pixel;
+  static grs_canvas c = [] {
+    grs_canvas k;
+    gr_init_canvas(&k, &pixel, BMT_FLAT8, 1, 1);
+    return k;
+  }();
+  return c;
+}
+
+}  // namespace
+
 Picture::Picture(int width, int height, uint8_t fill) : w(width), h(height), px(static_cast<size_t>(width) * height, fill) {
   gr_init_canvas(&canvas, px.data(), BMT_FLAT8, static_cast<short>(w), static_cast<short>(h));
+}
+
+Picture::~Picture() {
+  if (grd_canvas == &canvas) gr_set_canvas(&home());
 }
 
 namespace {
@@ -27,6 +45,7 @@ void show_rpm(double rpm) { omega_engine = over(rpm, 0x97D70); }
 void DialTest::SetUp() {
   static const int started = gri_init();
   ASSERT_EQ(started, 0);
+  gr_set_canvas(&home());
   const Fixpoint zero = Fixpoint::from_int(0);
   S[0][2][0] = S[0][2][1] = zero;
   Vl_X = G_load = omega_engine = field_elevation = zero;
@@ -37,7 +56,7 @@ void DialTest::SetUp() {
 }
 
 void DialTest::TearDown() {
-  grd_canvas = nullptr;  // the test's canvases die with it
+  gr_set_canvas(&home());
   Hand::scale = Fixpoint::from_int(1);
 }
 

@@ -13,9 +13,11 @@
 #include "dials.h"
 
 // A w x h flat8 picture with a canvas over it. Not movable: the canvas
-// points into it.
+// points into it. One that dies current hands the 2D library back to the
+// tests' own long-lived canvas, as the game always has one current.
 struct Picture {
   Picture(int width, int height, uint8_t fill);
+  ~Picture();
   Picture(const Picture&) = delete;
   Picture& operator=(const Picture&) = delete;
 
@@ -38,7 +40,8 @@ void show_vertical_speed_kts(double kts);
 void show_rpm(double rpm);
 
 // The 2D library's drawing tables, once per process; every test starts
-// with the read-outs at 0, the drivers' state cleared and Hand::scale 1.
+// with a canvas of its own current, the read-outs at 0, the drivers' state
+// cleared and Hand::scale 1.
 class DialTest : public ::testing::Test {
  protected:
   void SetUp() override;
