@@ -59,6 +59,17 @@ double direction_error(const Dial& d, Px p, double turn) {
   return std::fabs(e);
 }
 
+void expect_outline(const HandOutline& o, const fix (&head)[5][2], const fix (&tail)[4][2], const char* what) {
+  for (int k = 0; k < 5; k++) {
+    EXPECT_EQ(o.head[k].x, head[k][0]) << what << " head " << k;
+    EXPECT_EQ(o.head[k].y, head[k][1]) << what << " head " << k;
+  }
+  for (int k = 0; k < 4; k++) {
+    EXPECT_EQ(o.tail[k].x, tail[k][0]) << what << " tail " << k;
+    EXPECT_EQ(o.tail[k].y, tail[k][1]) << what << " tail " << k;
+  }
+}
+
 class Needles : public DialTest {
  protected:
   // The dial's face, composed whole at a value on a fresh dial.
@@ -104,14 +115,7 @@ TEST_F(Needles, OutlinesInSixteenSixteen) {
   const fix sy = X(24 - 9.1875), py = X(24) - 21 * 58000;
   const fix head[5][2] = {{X(30.25), sy}, {X(30.25), py}, {X(32), X(3)}, {X(33.75), py}, {X(33.75), sy}};
   const fix tail[4][2] = {{X(30.25), X(29.25)}, {X(30.25), sy}, {X(33.75), sy}, {X(33.75), X(29.25)}};
-  for (int k = 0; k < 5; k++) {
-    EXPECT_EQ(o.head[k].x, head[k][0]) << k;
-    EXPECT_EQ(o.head[k].y, head[k][1]) << k;
-  }
-  for (int k = 0; k < 4; k++) {
-    EXPECT_EQ(o.tail[k].x, tail[k][0]) << k;
-    EXPECT_EQ(o.tail[k].y, tail[k][1]) << k;
-  }
+  expect_outline(o, head, tail, "slim");
 
   // The altimeter's broad short needle, pointing right: length 0.5, split
   // 0.25, shoulders at 0.75 and twice the offset, the tail flaring to four.
@@ -120,14 +124,7 @@ TEST_F(Needles, OutlinesInSixteenSixteen) {
   const fix bhead[5][2] = {{X(35.5), X(22.6875)}, {X(42.5), X(21.375)}, {X(46), X(24)},
                            {X(42.5), X(26.625)}, {X(35.5), X(25.3125)}};
   const fix btail[4][2] = {{X(28.5), X(18.75)}, {X(35.5), X(22.6875)}, {X(35.5), X(25.3125)}, {X(28.5), X(29.25)}};
-  for (int k = 0; k < 5; k++) {
-    EXPECT_EQ(o.head[k].x, bhead[k][0]) << k;
-    EXPECT_EQ(o.head[k].y, bhead[k][1]) << k;
-  }
-  for (int k = 0; k < 4; k++) {
-    EXPECT_EQ(o.tail[k].x, btail[k][0]) << k;
-    EXPECT_EQ(o.tail[k].y, btail[k][1]) << k;
-  }
+  expect_outline(o, bhead, btail, "broad");
 
   // Its extent: the integer parts of the tail corners, tip and shoulders,
   // of the value and of the page's history.

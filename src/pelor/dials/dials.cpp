@@ -76,23 +76,36 @@ void Hand::finish(const HandOutline& o, int head, int tail, bool draw) {
     dial->add_update_extent(fix_int(v->x), fix_int(v->y));
 }
 
-GruuvyHand::GruuvyHand(Dial* owner, Fixpoint len, Fixpoint split_at) : Hand(owner, len), split(split_at) {}
+namespace {
 
-void GruuvyHand::outline(uint16_t a, HandOutline& o) const {
-  const Axes x = needle_axes(*dial, length, a);
+// The two shapes differ in where the head's shoulders sit (a fraction of
+// the tip) and how many side offsets the shoulders and the tail's end
+// stand out.
+void shape_outline(const Hand& h, uint16_t a, Fixpoint split, Fixpoint shoulder, int head_width, int tail_width,
+                   HandOutline& o) {
+  const Axes x = needle_axes(*h.dial, h.length, a);
   const Fixpoint sx = split * x.tx, sy = split * x.ty;
-  const Fixpoint px = R(58000) * x.tx, py = R(58000) * x.ty;  // 0.885 of the tip
-  const Fixpoint qx = R(-0x4000) * x.tx, qy = R(-0x4000) * x.ty;
+  const Fixpoint px = shoulder * x.tx, py = shoulder * x.ty;
+  const Fixpoint qx = R(-0x4000) * x.tx, qy = R(-0x4000) * x.ty;  // the tail, a quarter back
+  const Fixpoint hx = x.nx * F(head_width), hy = x.ny * F(head_width);
+  const Fixpoint tx = x.nx * F(tail_width), ty = x.ny * F(tail_width);
   o.head[0] = at(x, sx - x.nx, sy - x.ny);
-  o.head[1] = at(x, px - x.nx, py - x.ny);
+  o.head[1] = at(x, px - hx, py - hy);
   o.head[2] = at(x, x.tx, x.ty);
-  o.head[3] = at(x, px + x.nx, py + x.ny);
+  o.head[3] = at(x, px + hx, py + hy);
   o.head[4] = at(x, sx + x.nx, sy + x.ny);
-  o.tail[0] = at(x, qx - x.nx, qy - x.ny);
+  o.tail[0] = at(x, qx - tx, qy - ty);
   o.tail[1] = at(x, sx - x.nx, sy - x.ny);
   o.tail[2] = at(x, sx + x.nx, sy + x.ny);
-  o.tail[3] = at(x, qx + x.nx, qy + x.ny);
+  o.tail[3] = at(x, qx + tx, qy + ty);
 }
+
+}  // namespace
+
+GruuvyHand::GruuvyHand(Dial* owner, Fixpoint len, Fixpoint split_at) : Hand(owner, len), split(split_at) {}
+
+// Shoulders at 58000/65536 (0.885) of the tip, one offset wide throughout.
+void GruuvyHand::outline(uint16_t a, HandOutline& o) const { shape_outline(*this, a, split, R(58000), 1, 1, o); }
 
 void GruuvyHand::do_hand(bool use_history, bool draw, int page) {
   HandOutline o;
@@ -102,23 +115,8 @@ void GruuvyHand::do_hand(bool use_history, bool draw, int page) {
 
 SnaftyHand::SnaftyHand(Dial* owner, Fixpoint len, Fixpoint split_at) : Hand(owner, len), split(split_at) {}
 
-void SnaftyHand::outline(uint16_t a, HandOutline& o) const {
-  const Axes x = needle_axes(*dial, length, a);
-  const Fixpoint sx = split * x.tx, sy = split * x.ty;
-  const Fixpoint px = R(0xC000) * x.tx, py = R(0xC000) * x.ty;  // 0.75 of the tip
-  const Fixpoint qx = R(-0x4000) * x.tx, qy = R(-0x4000) * x.ty;
-  const Fixpoint n2x = x.nx * F(2), n2y = x.ny * F(2);
-  const Fixpoint n4x = x.nx * F(4), n4y = x.ny * F(4);
-  o.head[0] = at(x, sx - x.nx, sy - x.ny);
-  o.head[1] = at(x, px - n2x, py - n2y);
-  o.head[2] = at(x, x.tx, x.ty);
-  o.head[3] = at(x, px + n2x, py + n2y);
-  o.head[4] = at(x, sx + x.nx, sy + x.ny);
-  o.tail[0] = at(x, qx - n4x, qy - n4y);
-  o.tail[1] = at(x, sx - x.nx, sy - x.ny);
-  o.tail[2] = at(x, sx + x.nx, sy + x.ny);
-  o.tail[3] = at(x, qx + n4x, qy + n4y);
-}
+// Shoulders at 0.75 of the tip and two offsets out, the tail's end four.
+void SnaftyHand::outline(uint16_t a, HandOutline& o) const { shape_outline(*this, a, split, R(0xC000), 2, 4, o); }
 
 void SnaftyHand::do_hand(bool use_history, bool draw, int page) {
   HandOutline o;
