@@ -21,6 +21,12 @@ inline bool empty(const grs_bitmap *bm) { return bm->w <= 0 || bm->h <= 0; }
 
 inline bool transparent(const grs_bitmap *bm) { return bm->flags & BMF_TRANS; }
 
+// True when the w bytes at d and at s do not overlap.
+inline bool disjoint(const uint8_t *d, const uint8_t *s, int w) {
+  const uintptr_t pd = reinterpret_cast<uintptr_t>(d), ps = reinterpret_cast<uintptr_t>(s);
+  return pd + static_cast<uintptr_t>(w) <= ps || ps + static_cast<uintptr_t>(w) <= pd;
+}
+
 // Copies one row, skipping zeros when asked. See-through rows go eight
 // pixels at a time: a run of zeros is skipped, a run without one copied
 // whole, and a mixed one merged under a mask of its non-zero bytes; rows
@@ -31,8 +37,7 @@ inline void put_row(uint8_t *d, const uint8_t *s, int w, bool trans) {
     return;
   }
   int i = 0;
-  const uintptr_t pd = reinterpret_cast<uintptr_t>(d), ps = reinterpret_cast<uintptr_t>(s);
-  if (pd + static_cast<uintptr_t>(w) <= ps || ps + static_cast<uintptr_t>(w) <= pd) {
+  if (disjoint(d, s, w)) {
     constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
     for (; i + 8 <= w; i += 8) {
       uint64_t v;
@@ -54,12 +59,18 @@ inline void put_row(uint8_t *d, const uint8_t *s, int w, bool trans) {
 }
 
 // Byte moves up to a dword boundary of the destination, then dwords, then
-// the tail; the same pixels as put_row.
+// the tail; the same pixels as put_row. The dwords of a row apart from its
+// source go in one move.
 inline void put_row_aligned(uint8_t *d, const uint8_t *s, int w) {
   int i = 0;
   while (i < w && (reinterpret_cast<uintptr_t>(d + i) & 3)) {
     d[i] = s[i];
     i++;
+  }
+  const int dwords = (w - i) & ~3;
+  if (disjoint(d + i, s + i, dwords)) {
+    memcpy(d + i, s + i, static_cast<size_t>(dwords));
+    i += dwords;
   }
   for (; i + 4 <= w; i += 4) memcpy(d + i, s + i, 4);
   for (; i < w; i++) d[i] = s[i];
