@@ -10,7 +10,7 @@ root=$(pwd)
 
 PACKAGES=(build-essential cmake ninja-build pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev
-          clang libclang-rt-14-dev sox libpng-dev xvfb xauth netpbm)
+          clang libclang-rt-14-dev sox libpng-dev xvfb xauth netpbm espeak-ng)
 
 deps() {
   local missing=()

@@ -84,9 +84,12 @@ void plat_present(PlatWnd wnd, const PlatSurface* s, const uint8_t* palette, boo
 
 int plat_frames_presented() { return gFrames; }
 
-bool plat_capture_png(const char* path) {
-  if (gLast.empty()) return false;
-  return plat_write_png8(path, gLastW, gLastH, gLast.data(), gLastW, gLastPal);
+bool plat_capture_png(const char* path, std::string* why) {
+  if (gLast.empty()) {
+    if (why) *why = "no frame shown yet";
+    return false;
+  }
+  return plat_write_png8(path, gLastW, gLastH, gLast.data(), gLastW, gLastPal, why);
 }
 
 void plat_capture_path(const char* name, char* out, int outsz) {

@@ -3,6 +3,7 @@
 // for captures (headless).
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "pl_window.h"
 
@@ -61,8 +62,9 @@ int plat_display_modes(PlatDisplayMode* out, int max);
 // (256 RGB triples). frame_end counts a finished frame (captures, clock).
 void plat_present(PlatWnd wnd, const PlatSurface* s, const uint8_t* palette, bool frame_end);
 int plat_frames_presented();
-// Writes the last presented picture as PNG; false when none or on failure.
-bool plat_capture_png(const char* path);
+// Writes the last presented picture as PNG; false when none or on failure,
+// and then *why (when given) says which.
+bool plat_capture_png(const char* path, std::string* why = nullptr);
 // The capture folder (VELIVAR_CAPTURE, else the working folder) joined
 // with the name.
 void plat_capture_path(const char* name, char* out, int outsz);

@@ -1,4 +1,6 @@
 // The headless back end: scripted input, frames kept in memory.
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,11 +36,13 @@ constexpr int kIdleFrames = 3000;
 
 int frames() { return plat_frames_presented(); }
 
+// A whole number that fits 32 bits, refused otherwise rather than wrapped.
 bool number(const char* s, int* out) {
   if (!s) return false;
   char* end;
-  long v = strtol(s, &end, 0);
-  if (end == s || *end) return false;
+  errno = 0;
+  long long v = strtoll(s, &end, 0);
+  if (end == s || *end || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return false;
   *out = (int)v;
   return true;
 }
@@ -160,7 +164,8 @@ void run(const Event& e) {
     case CAPTURE: {
       char path[1024];
       plat_capture_path((e.name + ".png").c_str(), path, sizeof path);
-      if (!plat_capture_png(path)) fprintf(stderr, "velivar: no frame to capture as %s\n", path);
+      std::string why;
+      if (!plat_capture_png(path, &why)) fprintf(stderr, "velivar: cannot capture %s: %s\n", path, why.c_str());
       break;
     }
   }
@@ -169,14 +174,24 @@ void run(const Event& e) {
 }  // namespace
 
 bool plat_script_load_text(const char* text) {
+  return plat_script_load_text(text ? text : "", text ? strlen(text) : 0);
+}
+
+bool plat_script_load_text(const char* text, size_t length) {
   gLoaded = true;  // even a script of no events is a scripted run
-  const char* p = text ? text : "";
+  const char* p = text;
+  const char* const stop = text + length;
   int lineno = 0;
-  while (*p) {
-    const char* e = strchr(p, '\n');
-    std::string line = e ? std::string(p, e) : std::string(p);
-    p = e ? e + 1 : p + line.size();
+  while (p < stop) {
+    const char* e = static_cast<const char*>(memchr(p, '\n', (size_t)(stop - p)));
+    std::string line(p, e ? e : stop);
+    p = e ? e + 1 : stop;
     lineno++;
+    // A NUL is no text: the line is bad, not the script's end.
+    if (line.find('\0') != std::string::npos) {
+      fprintf(stderr, "velivar: input script line %d not understood: it holds a NUL byte\n", lineno);
+      return false;
+    }
     Event ev{};
     ev.frame = -1;
     if (!parse_line(line, &ev)) {
@@ -199,15 +214,21 @@ bool plat_script_load_text(const char* text) {
 bool plat_script_load_file(const char* path) {
   FILE* f = fopen(path, "rb");
   if (!f) {
-    fprintf(stderr, "velivar: cannot read input script %s\n", path);
+    fprintf(stderr, "velivar: cannot read input script %s: %s\n", path, strerror(errno));
     return false;
   }
   std::string text;
   char buf[4096];
   size_t n;
   while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  const bool failed = ferror(f) != 0;
+  const int error = errno;
   fclose(f);
-  return plat_script_load_text(text.c_str());
+  if (failed) {
+    fprintf(stderr, "velivar: cannot read input script %s: %s\n", path, strerror(error));
+    return false;
+  }
+  return plat_script_load_text(text.data(), text.size());
 }
 
 void plat_script_clear() {

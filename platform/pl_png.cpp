@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,19 +37,35 @@ bool write_stream(FILE* f, int w, int h, png_bytep* rows, const uint8_t* palette
 }  // namespace
 
 bool plat_write_png8(const char* path, int w, int h, const uint8_t* pixels, int pitch,
-                     const uint8_t* palette) {
-  if (!path || !pixels || !palette || w <= 0 || h <= 0 || pitch < w) return false;
+                     const uint8_t* palette, std::string* why) {
+  auto fail = [why](const std::string& what, int error) {
+    if (why) *why = error ? what + ": " + strerror(error) : what;
+    return false;
+  };
+  if (!path || !pixels || !palette || w <= 0 || h <= 0 || pitch < w) return fail("no picture to write", 0);
   std::vector<png_bytep> rows((size_t)h);
   for (int y = 0; y < h; y++) rows[(size_t)y] = const_cast<png_bytep>(pixels + (ptrdiff_t)y * pitch);
 
   std::string tmp = std::string(path) + ".tmp";
   FILE* f = fopen(tmp.c_str(), "wb");
-  if (!f) return false;
+  if (!f) return fail("cannot create " + tmp, errno);
+  errno = 0;
   bool ok = write_stream(f, w, h, rows.data(), palette);
-  if (fclose(f) != 0) ok = false;
-  if (!ok || rename(tmp.c_str(), path) != 0) {
+  int error = errno;
+  std::string what = ok ? "" : error ? "cannot write " + tmp : "the PNG library refused the picture";
+  if (fclose(f) != 0 && ok) {
+    ok = false;
+    error = errno;
+    what = "cannot write " + tmp;
+  }
+  if (ok && rename(tmp.c_str(), path) != 0) {
+    ok = false;
+    error = errno;
+    what = "cannot rename " + tmp + " to " + path;
+  }
+  if (!ok) {
     remove(tmp.c_str());
-    return false;
+    return fail(what, error);
   }
   return true;
 }

@@ -18,9 +18,13 @@
 // also closes itself 3000 frames after the last scripted event (headless).
 #pragma once
 
+#include <cstddef>
+
 // Adds the lines of a script; answers false on a line it cannot read (the
-// lines before it stay).
+// lines before it stay): a number that does not fit 32 bits, or a NUL byte
+// (the second form's text may hold one).
 bool plat_script_load_text(const char* text);
+bool plat_script_load_text(const char* text, size_t length);
 bool plat_script_load_file(const char* path);
 void plat_script_clear();
 int plat_script_pending();

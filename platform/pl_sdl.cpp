@@ -1,7 +1,12 @@
 // The SDL2 back end: a real window, its events as window messages, and the
-// frame shown through the palette, stretched over the client area.
+// frame shown through the palette, stretched over the client area. In full
+// screen the client area is the largest 4:3 rectangle of the desktop, the
+// shape of the screens every display mode was made for, centred between
+// black bars: the picture keeps its proportions on a wider (or taller)
+// desktop, and the pointer is measured from the picture's corner.
 #include <SDL.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -18,6 +23,37 @@ SDL_Texture* gTexture = nullptr;
 int gTexW = 0, gTexH = 0;
 std::vector<uint32_t> gRgb;
 bool gAltHeld = false;
+
+// The client area within a window (or renderer output) of w x h.
+SDL_Rect client_in(int w, int h) {
+  if (!gWin.fullscreen || w <= 0 || h <= 0) return {0, 0, w, h};
+  int cw = w, ch = h;
+  if (int64_t(w) * 3 > int64_t(h) * 4)
+    cw = int(int64_t(h) * 4 / 3);
+  else
+    ch = int(int64_t(w) * 3 / 4);
+  return {(w - cw) / 2, (h - ch) / 2, cw, ch};
+}
+
+SDL_Rect client_area() {
+  int w = 0, h = 0;
+  if (gWindow) SDL_GetWindowSize(gWindow, &w, &h);
+  return client_in(w, h);
+}
+
+// Window coordinates to client coordinates; in full screen a pointer over a
+// bar is at the picture's nearest edge.
+void to_client(int* x, int* y) {
+  const SDL_Rect c = client_area();
+  if (!gWin.fullscreen || c.w <= 0 || c.h <= 0) return;
+  *x = SDL_clamp(*x - c.x, 0, c.w - 1);
+  *y = SDL_clamp(*y - c.y, 0, c.h - 1);
+}
+
+intptr_t client_lparam(int x, int y) {
+  to_client(&x, &y);
+  return plat_make_lparam(x, y);
+}
 
 void key_event(const SDL_KeyboardEvent& k) {
   PlatKey pk = plat_key_from_usage((int)k.keysym.scancode);
@@ -48,10 +84,12 @@ void translate(const SDL_Event& e) {
           break;
         case SDL_WINDOWEVENT_CLOSE: queue_push(WM_CLOSE, 0, 0); break;
         case SDL_WINDOWEVENT_EXPOSED: queue_push(WM_PAINT, 0, 0); break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-          queue_push(WM_SIZE, 0, plat_make_lparam(e.window.data1, e.window.data2));
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+          const SDL_Rect c = client_in(e.window.data1, e.window.data2);
+          queue_push(WM_SIZE, 0, plat_make_lparam(c.w, c.h));
           queue_push(WM_PAINT, 0, 0);
           break;
+        }
         case SDL_WINDOWEVENT_RESTORED: gWin.minimized = false; break;
         case SDL_WINDOWEVENT_MINIMIZED: gWin.minimized = true; break;
         default: break;
@@ -63,7 +101,7 @@ void translate(const SDL_Event& e) {
       break;
     case SDL_MOUSEMOTION:
       queue_push(WM_SETCURSOR, kMainWnd, plat_make_lparam(HTCLIENT, WM_MOUSEMOVE));
-      queue_push(WM_MOUSEMOVE, mk_buttons(e.motion.state), plat_make_lparam(e.motion.x, e.motion.y));
+      queue_push(WM_MOUSEMOVE, mk_buttons(e.motion.state), client_lparam(e.motion.x, e.motion.y));
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -73,7 +111,7 @@ void translate(const SDL_Event& e) {
                                                              : 0;
       if (!base) break;
       uint32_t msg = e.type == SDL_MOUSEBUTTONUP ? base + 1 : base;
-      queue_push(msg, mk_buttons(SDL_GetMouseState(nullptr, nullptr)), plat_make_lparam(e.button.x, e.button.y));
+      queue_push(msg, mk_buttons(SDL_GetMouseState(nullptr, nullptr)), client_lparam(e.button.x, e.button.y));
       break;
     }
     default:
@@ -166,10 +204,9 @@ void sdl_poll(bool wait) {
 }
 
 void sdl_client_size(int* w, int* h) {
-  if (gWindow)
-    SDL_GetWindowSize(gWindow, w, h);
-  else
-    *w = *h = 0;
+  const SDL_Rect c = client_area();
+  *w = c.w;
+  *h = c.h;
 }
 
 void sdl_screen_size(int* w, int* h) {
@@ -180,8 +217,13 @@ void sdl_screen_size(int* w, int* h) {
   }
 }
 
+// The client area's corner on the screen.
 void sdl_window_pos(int* x, int* y) {
-  if (gWindow) SDL_GetWindowPosition(gWindow, x, y);
+  if (!gWindow) return;
+  SDL_GetWindowPosition(gWindow, x, y);
+  const SDL_Rect c = client_area();
+  *x += c.x;
+  *y += c.y;
 }
 
 bool sdl_has_focus() { return gWindow && SDL_GetKeyboardFocus() == gWindow; }
@@ -194,11 +236,15 @@ void sdl_release_grab() {
   if (gWindow) SDL_SetWindowGrab(gWindow, SDL_FALSE);
 }
 
-void sdl_cursor(int* x, int* y) { SDL_GetMouseState(x, y); }
+void sdl_cursor(int* x, int* y) {
+  SDL_GetMouseState(x, y);
+  to_client(x, y);
+}
 
 bool sdl_warp(int x, int y) {
   if (!gWindow) return false;
-  SDL_WarpMouseInWindow(gWindow, x, y);
+  const SDL_Rect c = client_area();
+  SDL_WarpMouseInWindow(gWindow, c.x + x, c.y + y);
   return true;
 }
 
@@ -230,8 +276,12 @@ void sdl_present(const PlatSurface* s, const uint8_t* palette) {
     for (int x = 0; x < s->w; x++) dst[x] = lut[src[x]];
   }
   SDL_UnlockTexture(gTexture);
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(gRenderer, &w, &h) != 0) SDL_GetWindowSize(gWindow, &w, &h);
+  const SDL_Rect to = client_in(w, h);
+  SDL_SetRenderDrawColor(gRenderer, 0, 0, 0, 255);  // the bars
   SDL_RenderClear(gRenderer);
-  SDL_RenderCopy(gRenderer, gTexture, nullptr, nullptr);
+  SDL_RenderCopy(gRenderer, gTexture, nullptr, &to);
   SDL_RenderPresent(gRenderer);
 }
 

@@ -103,6 +103,10 @@ void gr_init_bitmap(grs_bitmap *bm, uint8_t *bits, uint8_t type, uint16_t flags,
 void gr_release_bitmap(grs_bitmap *bm);
 void gr_init_sub_bitmap(grs_bitmap *src, grs_bitmap *dst, short x, short y, short w, short h);
 grs_bitmap *gr_alloc_bitmap(uint8_t type, uint16_t flags, short w, short h);
+// A bitmap header as files hold it: 16 bytes, little-endian, from the type
+// on; the slot of the pixel pointer is not read (bits null, len 0).
+inline constexpr size_t GR_BITMAP_FILE_HEADER = 16;
+void gr_read_bitmap_header(grs_bitmap *bm, const uint8_t *at);
 
 void gr_init_canvas(grs_canvas *c, uint8_t *bits, uint8_t type, short w, short h);
 void gr_init_sub_canvas(grs_canvas *src, grs_canvas *c, short x, short y, short w, short h);

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "2d.h"
+#include "qzbytes.h"
 #include "tmpalloc.h"
 
 grs_canvas *grd_canvas = nullptr;
@@ -95,6 +96,18 @@ void gr_init_sub_bitmap(grs_bitmap *src, grs_bitmap *dst, short x, short y, shor
     default: break;  // rsd8: the packed data has no rows
   }
   if (src->flags & BMF_DEV_MON) watch_bitmap(dst);
+}
+
+void gr_read_bitmap_header(grs_bitmap *bm, const uint8_t *at) {
+  *bm = grs_bitmap{};
+  bm->type = at[4];
+  bm->align = at[5];
+  bm->flags = GetLE16(at + 6);
+  bm->w = GetLE16s(at + 8);
+  bm->h = GetLE16s(at + 10);
+  bm->row = GetLE16(at + 12);
+  bm->wlog = at[14];
+  bm->hlog = at[15];
 }
 
 grs_bitmap *gr_alloc_bitmap(uint8_t type, uint16_t flags, short w, short h) {

@@ -578,15 +578,8 @@ int master_load_bitmap_from_res(grs_bitmap* bm, Id id, int index, const RefTable
   int answer = LOAD_FAILED;
   do {
     if (!RefExtractItem(table, MKREF(id, unsigned(index)), item)) break;
-    grs_bitmap h{};
-    h.type = item[4];
-    h.align = item[5];
-    h.flags = GetLE16(item + 6);
-    h.w = GetLE16s(item + 8);
-    h.h = GetLE16s(item + 10);
-    h.row = GetLE16(item + 12);
-    h.wlog = item[14];
-    h.hlog = item[15];
+    grs_bitmap h;
+    gr_read_bitmap_header(&h, item);
     if (h.w < 0 || h.h < 0) break;
     size_t area = size_t(h.w) * size_t(h.h);
     // Rows longer than the width would be read past the item's pixels.

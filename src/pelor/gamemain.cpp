@@ -7,8 +7,6 @@
 #include "pelor.h"
 #include "tmpalloc.h"
 
-cWinShell* gpGameShell = nullptr;
-
 namespace {
 
 cPelorEventHandler gHandler;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "2d.h"
@@ -67,7 +68,13 @@ QVec3 turned(const QVec3& d, double a) {
 int RunWorldShow(cWinShell* shell) {
   // A game folder without the sample worlds still starts: on the card.
   const std::string catalogue = std::string("genpile/") + world_catalogue_name(kLocation, 0);
-  if (!std::filesystem::exists(catalogue)) {
+  std::error_code status;
+  const bool present = std::filesystem::exists(catalogue, status);
+  if (status) {
+    fprintf(stderr, "velivar: cannot read %s (%s), so the test card\n", catalogue.c_str(), status.message().c_str());
+    return 1;
+  }
+  if (!present) {
     fprintf(stderr, "velivar: no %s, so the test card\n", catalogue.c_str());
     return 1;
   }

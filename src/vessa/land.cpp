@@ -107,8 +107,16 @@ Land::Land(int file, void (*per_tile)(const void* tile)) {
 
   if (num_detail_textures > 0) {
     detail_textures = new Texture*[num_detail_textures]();
-    for (int i = 0; i < num_detail_textures; i++)
+    for (int i = 0; i < num_detail_textures; i++) {
       detail_textures[i] = ResImage::read_texture(first_detail_texture_id + i);
+      // A facet on the detail path spans 16 x 16 texels: a larger texture
+      // would show only its corner, one of another shape would be read
+      // outside its bitmap.
+      const ByteImage* img = detail_textures[i] ? detail_textures[i]->image : nullptr;
+      if (img && (img->width != detail_texture_side || img->height != detail_texture_side))
+        DbgError(1, "Land::Land(): detail texture %d is %ux%u, not %ux%u\n", i, img->width, img->height,
+                 detail_texture_side, detail_texture_side);
+    }
   }
   tiles = new DataTile*[num_tiles]();
   for (int t = 0; t < num_tiles; t++) {

@@ -39,13 +39,17 @@ class Land {
   static constexpr int max_tiles = 100;
   static constexpr int max_detail_textures = 255;
   static constexpr int first_detail_texture_id = 2057;
+  // A detail texture covers one detail-map pixel, 4 x 4 texels of level 0,
+  // at four times their scale (the tile's detail path).
+  static constexpr unsigned detail_texture_side = 16;
   static constexpr int coarse_first = 3;  // coarse levels 3..8
   static constexpr int coarse_count = 6;
   using DetailSetting = unsigned char;
 
   // From the open catalogue; per_tile (when given) sees each data tile as it
-  // loads. A missing or malformed header, a map outside 1..100 tiles or a
-  // detail texture count outside 0..255 is fatal.
+  // loads. A missing or malformed header, a map outside 1..100 tiles, a
+  // detail texture count outside 0..255 or a detail texture that is not
+  // 16 x 16 is fatal.
   Land(int file, void (*per_tile)(const void* tile));
   // For building: room for 100 tiles and 255 detail textures, no map.
   explicit Land(const ImageCoOrd& size);

@@ -57,12 +57,11 @@ std::string missing_piece() {
            " data tiles (1 to 100 allowed)";
   // A count of 256 or more is the land's own fatal error.
   const int details = header.num_detail_textures;
-  for (int i = 0; i >= 0 && i < details && i < 256; i++) {
-    unsigned w, h;
-    if (!ResImage::read_size(Land::first_detail_texture_id + i, w, h))
-      return "no detail texture " + std::to_string(i) + " (resource " +
-             std::to_string(Land::first_detail_texture_id + i) + ")";
-  }
+  const unsigned detail_side = Land::detail_texture_side;
+  for (int i = 0; i >= 0 && i < details && i < 256; i++)
+    if (!picture_is(Land::first_detail_texture_id + i, detail_side, detail_side))
+      return "no " + std::to_string(detail_side) + " x " + std::to_string(detail_side) + " detail texture " +
+             std::to_string(i) + " (resource " + std::to_string(Land::first_detail_texture_id + i) + ")";
   const int tiles = header.across * header.down;
   for (int t = 0; t < tiles; t++) {
     const std::string tile = "tile " + std::to_string(t) + ": ";

@@ -1,6 +1,8 @@
 #include "loopserv.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "dbg.h"
 #include "qzpath.h"
@@ -34,20 +36,26 @@ bool copy_file(const char* source, const char* target, int* length) {
   }
   unsigned char buffer[block];
   long total = 0;
-  bool whole = true;
+  bool read = true, written = true;
   for (;;) {
     const size_t n = fread(buffer, 1, block, in);
-    if (n < block && ferror(in)) whole = false;
-    if (n > 0 && fwrite(buffer, 1, n, out) != n) whole = false;
+    if (n < block && ferror(in)) read = false;
+    if (n > 0 && fwrite(buffer, 1, n, out) != n) written = false;
     total += long(n);
-    if (!whole || n < block) break;
+    if (!read || !written || n < block) break;
   }
+  const int read_error = errno;
   fclose(in);
   // The last block may stay in the stream's buffer until the close.
-  if (fclose(out) != 0) whole = false;
-  if (!whole) {
-    del_file(target);
+  if (fclose(out) != 0) written = false;
+  if (!read || !written) del_file(target);  // half a copy is no copy
+  if (!written) {
     loop_services().disk_full();
+    return false;
+  }
+  if (!read) {
+    // The source went bad, not the disk: the caller goes on without the copy.
+    DbgWarning("copy_file(): cannot read %s: %s\n", source, strerror(read_error));
     return false;
   }
   if (length) *length = int(total);

@@ -37,9 +37,10 @@ LoopServices& loop_services();
 void set_loop_services(LoopServices* s);
 
 // Copies in blocks of 16,384 bytes; *length (when given) gets the bytes
-// copied. False when the source cannot be opened or the target created; a
-// block that does not read or write whole deletes the target and ends the
-// program through disk_full.
+// copied. False when the source cannot be opened or the target created. A
+// block that does not write whole deletes the target and ends the program
+// through disk_full; one that does not read deletes the target, warns with
+// the reason and answers false.
 bool copy_file(const char* source, const char* target, int* length = nullptr);
 // Deletes a file; true.
 bool del_file(const char* name);

@@ -72,6 +72,24 @@ TEST(GrBitmap, AllocatedPixelsFollowTheHeader) {
   gr_free(bm);
 }
 
+TEST(GrBitmap, HeaderAsFilesHoldIt) {
+  const uint8_t bytes[GR_BITMAP_FILE_HEADER] = {0xAA, 0xBB, 0xCC, 0xDD, BMT_RSD8, 3,    0x01, 0x80,
+                                                0x34, 0x12, 0xFE, 0xFF, 0x78, 0x56, 7,    9};
+  grs_bitmap bm;
+  memset(&bm, 0x5A, sizeof bm);
+  gr_read_bitmap_header(&bm, bytes);
+  EXPECT_EQ(bm.bits, nullptr);  // a pointer's slot is never taken for one
+  EXPECT_EQ(bm.type, BMT_RSD8);
+  EXPECT_EQ(bm.align, 3);
+  EXPECT_EQ(bm.flags, 0x8001);
+  EXPECT_EQ(bm.w, 0x1234);
+  EXPECT_EQ(bm.h, -2);
+  EXPECT_EQ(bm.row, 0x5678);
+  EXPECT_EQ(bm.wlog, 7);
+  EXPECT_EQ(bm.hlog, 9);
+  EXPECT_EQ(bm.len, 0u);
+}
+
 TEST(GrCanvas, InitGivesTheDefaultContext) {
   std::vector<uint8_t> mem(40 * 30);
   grs_canvas c;

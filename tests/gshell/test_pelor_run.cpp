@@ -1,10 +1,14 @@
 // The program itself, run headless on a script: it shows the test card,
 // follows the pointer, and closes on Esc with the shell's exit code.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "../platform/png_read.h"
 #include "scratch_dir.h"
@@ -117,6 +121,91 @@ TEST(PelorRun, ScriptedRunUnderXvfb) {
   EXPECT_GT(changed, 20);
 }
 
+// The screen of a virtual display as Xvfb keeps it in its -fbdir file (an
+// XWD picture of 32-bit pixels).
+struct XScreen {
+  int w = 0, h = 0;
+  std::vector<uint32_t> rgb;  // 0xRRGGBB
+  uint32_t at(int x, int y) const { return rgb[size_t(y) * size_t(w) + size_t(x)]; }
+};
+
+bool read_xscreen(const std::string& path, XScreen* out) {
+  const std::string d = ScratchDir::read(path.c_str());
+  auto field = [&](int i) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(d.data()) + 4 * i;
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+  };
+  if (d.size() < 100 || field(11) != 32) return false;
+  const uint32_t w = field(4), h = field(5), pitch = field(12), start = field(0) + 12 * field(19);
+  if (w == 0 || h == 0 || w > 4096 || h > 4096 || d.size() < start + size_t(pitch) * h) return false;
+  out->w = int(w);
+  out->h = int(h);
+  out->rgb.resize(size_t(w) * h);
+  for (uint32_t y = 0; y < h; y++)
+    for (uint32_t x = 0; x < w; x++) {
+      const unsigned char* p = reinterpret_cast<const unsigned char*>(d.data()) + start + y * pitch + 4 * x;
+      out->rgb[size_t(y) * w + x] = (uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]) & 0xFFFFFF;
+    }
+  return true;
+}
+
+// Full screen on a desktop wider than 4:3 (a virtual screen of 1280 x 720):
+// the card keeps its shape between black bars, and the pointer the script
+// puts on the picture is drawn where the script put it.
+TEST(PelorRun, FullScreenKeepsThePicturesProportions) {
+  if (system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+  ScratchDir dir;
+  ScratchDir::write("qz.ini", "[Velivar]\nNoPerformanceReminder=1\n");
+  ScratchDir::write("input.txt", "2 move 100 200\n");
+  ASSERT_EQ(system("Xvfb -displayfd 3 -screen 0 1280x720x24 -fbdir . -nolisten tcp 3>display.txt >xvfb.log 2>&1 & "
+                   "echo $! >xvfb.pid"),
+            0);
+  std::string display;
+  for (int i = 0; i < 200 && display.find('\n') == std::string::npos; i++) {
+    usleep(50000);
+    display = ScratchDir::read("display.txt");
+  }
+  const pid_t xvfb = pid_t(atoi(ScratchDir::read("xvfb.pid").c_str()));
+  ASSERT_NE(display.find('\n'), std::string::npos) << ScratchDir::read("xvfb.log");
+  display.resize(display.find('\n'));
+  const std::string run = "env -u VELIVAR_VIDEO DISPLAY=:" + display +
+                          " VELIVAR_INPUT=input.txt VELIVAR_FRAME_MS=10 SDL_AUDIODRIVER=dummy " + PELOR_EXE +
+                          " >out.txt 2>&1 & echo $! >pelor.pid";
+  ASSERT_EQ(system(run.c_str()), 0);
+  const pid_t pelor = pid_t(atoi(ScratchDir::read("pelor.pid").c_str()));
+  // Until the card is up (its white border at the top), then a while for
+  // the pointer to be drawn on it: the script's (100, 200) of the 960 x 720
+  // picture is the card's (66, 133), 160 columns in from the screen's edge.
+  XScreen screen;
+  auto card_up = [&] {
+    return read_xscreen("Xvfb_screen0", &screen) && screen.w == 1280 && screen.at(640, 0) == 0xFFFFFF;
+  };
+  bool shown = false;
+  for (int i = 0; i < 600 && !shown; i++) {
+    usleep(50000);
+    shown = card_up();
+  }
+  const auto pointer = [&] { return screen.at(160 + 66 * 3 / 2, 201); };
+  for (int i = 0; i < 40 && shown && pointer() != 0x0000FF; i++) {
+    usleep(50000);
+    card_up();
+  }
+  if (pelor > 0) kill(pelor, SIGTERM);
+  usleep(200000);
+  if (xvfb > 0) kill(xvfb, SIGTERM);
+  ASSERT_TRUE(shown) << ScratchDir::read("out.txt");
+  EXPECT_EQ(pointer(), 0x0000FFu);
+  // 640 x 480 over 960 x 720 in the middle: bars of 160 columns either side,
+  // the card's white border at the picture's edges.
+  for (int x = 0; x < 160; x++) {
+    EXPECT_EQ(screen.at(x, 360), 0u) << x;
+    EXPECT_EQ(screen.at(1279 - x, 360), 0u) << 1279 - x;
+  }
+  EXPECT_EQ(screen.at(160, 360), 0xFFFFFFu);
+  EXPECT_EQ(screen.at(1119, 360), 0xFFFFFFu);
+  EXPECT_EQ(screen.at(640, 719), 0xFFFFFFu);
+}
+
 // Print Screen writes the page on display as the next free dump, which
 // another program reads as the frame the platform captured.
 TEST(PelorRun, PrintScreenDumpsTheScreen) {
@@ -174,6 +263,33 @@ TEST(PelorRun, ShowsTheWorldThenTheTestCardOnT) {
   EXPECT_EQ(card.palette[3 * 63], 255);
 }
 #endif
+
+// A catalogue that cannot even be looked at (here a link to itself) is
+// named with the reason, and the program goes on to the test card.
+TEST(PelorRun, SaysWhatItCouldNotReadAndShowsTheTestCard) {
+  ScratchDir dir;
+  ASSERT_EQ(system("mkdir -p genpile && ln -s cat00bg.res genpile/cat00bg.res"), 0);
+  EXPECT_EQ(run_pelor("2 capture card\n3 press 0x01\n"), 1) << ScratchDir::read("out.txt");
+  const std::string out = ScratchDir::read("out.txt");
+  EXPECT_NE(out.find("velivar: cannot read genpile/cat00bg.res (Too many levels of symbolic links)"), std::string::npos)
+      << out;
+  PngImage card = png_read8("card.png");
+  ASSERT_EQ(card.error, "");
+  EXPECT_EQ(card.at(0, 0), 63);  // the card's border
+}
+
+// A capture that cannot be written says why: before the first frame, and
+// where its file cannot be made.
+TEST(PelorRun, SaysWhyACaptureWasNotWritten) {
+  ScratchDir dir;
+  ASSERT_EQ(system("mkdir -p card.png.tmp"), 0);
+  EXPECT_EQ(run_pelor("0 capture early\n3 capture card\n4 press 0x01\n"), 1) << ScratchDir::read("out.txt");
+  const std::string out = ScratchDir::read("out.txt");
+  EXPECT_NE(out.find("velivar: cannot capture ./early.png: no frame shown yet"), std::string::npos) << out;
+  EXPECT_NE(out.find("velivar: cannot capture ./card.png: cannot create ./card.png.tmp: Is a directory"),
+            std::string::npos)
+      << out;
+}
 
 TEST(PelorRun, ClosingTheWindowEndsWithOne) {
   ScratchDir dir;

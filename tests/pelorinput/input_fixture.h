@@ -26,6 +26,23 @@ inline uint32_t joy_pos(int r) { return static_cast<uint32_t>(r + 128) * 128; }
 
 class InputTest : public ::testing::Test {
  public:
+  static void clean() {
+    plat_joy_script(nullptr);
+    joy_reset();
+    input_reset_globals();
+    sim_C_time = 0;
+    HotkeyContext = 4 | 16;
+    KbQueueFlush();
+    CfgDeleteKey("joystick");
+    CfgDeleteKey("joyrange");
+    CfgDeleteKey("joycenter");
+    CfgDeleteKey("joythrusthat");
+  }
+  // Two frames: the joystick layer shows a change once two readings agree.
+  static void settle() {
+    input_all();
+    input_all();
+  }
   // A cooked key, down or up, as the keyboard handler gives it.
   static bool key(uint16_t code, bool down = true, uint32_t context = 4 | 16) {
     return keymove_func(static_cast<uint16_t>(down ? code | KB_FLAG_DOWN : code), context, nullptr);
@@ -39,18 +56,6 @@ class InputTest : public ::testing::Test {
 
   void SetUp() override { clean(); }
   void TearDown() override { clean(); }
-  static void clean() {
-    plat_joy_script(nullptr);
-    joy_reset();
-    input_reset_globals();
-    sim_C_time = 0;
-    HotkeyContext = 4 | 16;
-    KbQueueFlush();
-    CfgDeleteKey("joystick");
-    CfgDeleteKey("joyrange");
-    CfgDeleteKey("joycenter");
-    CfgDeleteKey("joythrusthat");
-  }
   // The scripted stick as a joystick of the type; answers the axes.
   int attach(int type = 0) {
     plat_joy_script(&stick);
@@ -58,11 +63,6 @@ class InputTest : public ::testing::Test {
     return inp_pots;
   }
   void move() { plat_joy_script(&stick); }
-  // Two frames: the joystick layer shows a change once two readings agree.
-  static void settle() {
-    input_all();
-    input_all();
-  }
 };
 
 // Cooked codes of the flight keys.

@@ -81,6 +81,27 @@ TEST(Png, IndexedPictureReadsBack) {
   EXPECT_FALSE(plat_write_png8("no/dir/c.png", w, h, px.data(), pitch, pal.data()));
 }
 
+// A picture that cannot be written says why, and leaves nothing behind.
+TEST(Png, SaysWhyAPictureWasNotWritten) {
+  ScratchDir dir;
+  std::vector<uint8_t> px(16, 1), pal(768, 0);
+  std::string why;
+  EXPECT_FALSE(plat_write_png8("no/dir/c.png", 4, 4, px.data(), 4, pal.data(), &why));
+  EXPECT_EQ(why, "cannot create no/dir/c.png.tmp: No such file or directory");
+  ASSERT_EQ(system("mkdir -p taken"), 0);
+  EXPECT_FALSE(plat_write_png8("taken", 4, 4, px.data(), 4, pal.data(), &why));
+  EXPECT_EQ(why, "cannot rename taken.tmp to taken: Is a directory");
+  EXPECT_EQ(ScratchDir::read("taken.tmp"), "<missing>");
+  EXPECT_FALSE(plat_write_png8("b.png", 0, 4, px.data(), 4, pal.data(), &why));
+  EXPECT_EQ(why, "no picture to write");
+  if (FILE* full = fopen("/dev/full", "wb")) {
+    fclose(full);
+    ASSERT_EQ(symlink("/dev/full", "full.png.tmp"), 0);
+    EXPECT_FALSE(plat_write_png8("full.png", 4, 4, px.data(), 4, pal.data(), &why));
+    EXPECT_EQ(why, "cannot write full.png.tmp: No space left on device");
+  }
+}
+
 // A card-like picture of flat areas is stored compressed, far below its
 // 307,200 pixels.
 TEST(Png, FlatPicturesAreCompressed) {
@@ -137,12 +158,48 @@ TEST(Script, ReadsItsLines) {
   EXPECT_EQ(plat_script_pending(), 7);
   const char* bad[] = {"x key 1 down", "1 key 1 sideways", "1 key 300 down", "1 button thumb down",
                        "1 capture ../up", "1 capture a/b", "1 jump", "-1 close", "1 move 3",
-                       "1 answer maybe", "1 answer"};
+                       "1 answer maybe", "1 answer",
+                       // Numbers beyond 32 bits are refused, not wrapped.
+                       "4294967306 close", "99999999999999999999 close", "1 key 4294967326 down",
+                       "1 move 2147483648 0", "1 move 0 -2147483649", "1 activate 0x100000001"};
   for (const char* line : bad) {
     plat_script_clear();
     EXPECT_FALSE(plat_script_load_text(line)) << line;
     EXPECT_EQ(plat_script_pending(), 0) << line;
   }
+  plat_script_clear();
+  EXPECT_TRUE(plat_script_load_text("2147483647 close\n1 move -2147483648 0x7FFFFFFF\n"));
+  EXPECT_EQ(plat_script_pending(), 2);
+  plat_script_clear();
+}
+
+// A NUL byte makes its line a bad one, wherever the script comes from; the
+// lines before it stay.
+TEST(Script, ANulByteIsABadLine) {
+  ScratchDir dir;
+  const std::string text("1 close\n2 cl\0ose\n3 close\n", 24);
+  plat_script_clear();
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(plat_script_load_text(text.data(), text.size()));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "velivar: input script line 2 not understood: it holds a NUL byte\n");
+  EXPECT_EQ(plat_script_pending(), 1);
+  plat_script_clear();
+  ScratchDir::write("input.txt", text);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(plat_script_load_file("input.txt"));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("line 2"), std::string::npos);
+  EXPECT_EQ(plat_script_pending(), 1);
+  plat_script_clear();
+  // What cannot be read is named with the reason.
+  ASSERT_EQ(system("mkdir -p folder"), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(plat_script_load_file("folder"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "velivar: cannot read input script folder: Is a directory\n");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(plat_script_load_file("absent.txt"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "velivar: cannot read input script absent.txt: No such file or directory\n");
   plat_script_clear();
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "test_ui_env.h"
+
 uint32_t UiTest::now = 0;
 
 int TestClippedFlat8Blit(grs_bitmap* bm, short x, short y) {
@@ -28,33 +30,12 @@ void UiTest::SetUp() {
   grd_screen_canvas = &screen;
   gr_set_canvas(&screen);
   now = 0;
-  MouseSetTimeSource(Clock);
-  KbQueueFlush();
-  RegionInit();
   const Rect all{0, 0, kScreenW, kScreenH};
-  ASSERT_EQ(RegionCreate(nullptr, &root, &all, 0, 0, 0x000F, nullptr, nullptr, nullptr, nullptr), 0);
-  ASSERT_EQ(uiMakeSlab(&slab, &root, nullptr), 0);
-  ASSERT_EQ(uiInit(&slab), 0);
-  MouseFlushEvents();
-  uiDispatchMask = 0xFFFFFFFFu;
-  uiClickButtons = 0;
-  uiClickHoldTime = 0;
-  uiDoubleClickTime = 0;
-  uiDoubleClickDistance = 5;
-  uiAltClickDouble = 0;
-  uiJoystickMouseOn = 1;
-  cursor_move_threshold = 0;
-  uiSetJoystickReader(nullptr, nullptr);
-  uiSetMotionPolling(false);
+  ASSERT_EQ(ui_test_start(&slab, &root, all, 0x000F, nullptr, Clock), 0);
 }
 
 void UiTest::TearDown() {
-  uiFlushEvents();
-  uiShutdown();
-  uiDestroySlab(&slab);
-  // Children made by a test have gone out of scope by now.
-  root.sub_region = nullptr;
-  RegionDestroy(&root, false);
+  ui_test_stop(&slab, &root);
   grd_screen_canvas = nullptr;
 }
 

@@ -466,6 +466,44 @@ TEST_F(LandTest, RefusesTilesWhoseLookupsWouldLeaveTheirImages) {
   EXPECT_EQ(fatal_message([&] { delete DataTile::read(*land, 0, 8); }), "");
 }
 
+// The detail path maps a facet onto 16 x 16 texels; a detail texture of
+// another size is refused, as the tiles' images are.
+TEST_F(LandTest, RefusesDetailTexturesOfAnotherSize) {
+  struct Case {
+    unsigned w, h;
+    std::string message;
+  } cases[] = {
+      {16, 16, ""},
+      {8, 8, "ERROR: Land::Land(): detail texture 0 is 8x8, not 16x16\n"},
+      {32, 32, "ERROR: Land::Land(): detail texture 0 is 32x32, not 16x16\n"},
+      {16, 8, "ERROR: Land::Land(): detail texture 0 is 16x8, not 16x16\n"},
+      {20, 20, "ERROR: Land::Land(): detail texture 0 is 20x20, not 16x16\n"},
+  };
+  for (const Case& c : cases) {
+    ResShutdown();
+    ResStartup();
+    const int cat = ResOpenResFile("cat00.res", ROM_READ);
+    ASSERT_GE(cat, 0);
+    // The file opened later wins the clash of ids.
+    const int f = ResOpenResFile("detail.res", ROM_CREATE, true);
+    ASSERT_GE(f, 0);
+    ResImage::set_catresfileid(f);
+    ByteImage img(c.w, c.h);
+    img.fill(5);
+    ASSERT_EQ(ResImage::write(&img, Land::first_detail_texture_id, 1), 0);
+    ResCloseResFile(f);
+    ASSERT_GE(ResOpenResFile("detail.res", ROM_READ), 0);
+    ResImage::set_catresfileid(cat);
+    std::unique_ptr<Land> land;
+    EXPECT_EQ(fatal_message([&] { land = std::make_unique<Land>(cat, nullptr); }), c.message) << c.w << "x" << c.h;
+    if (land) {
+      EXPECT_EQ(land->detail_textures[0]->image->data[0], 5);
+    }
+    land.reset();
+    if (ObjSystemReady()) FreeObjSystem();  // a refused land never ran its destructor
+  }
+}
+
 TEST_F(LandTest, RefusesMalformedHeaders) {
   auto header = [](int32_t across, int32_t down, int32_t n, size_t size) {
     Bytes b(size, 0xAB);

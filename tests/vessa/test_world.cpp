@@ -12,6 +12,7 @@
 #include "land.h"
 #include "landfix.h"
 #include "palette.h"
+#include "qzbytes.h"
 #include "res.h"
 #include "resimage.h"
 #include "tile.h"
@@ -100,6 +101,22 @@ void replace_picture(const char* name, int id, unsigned w, unsigned hgt) {
   ASSERT_EQ(ResCloseResFile(f), 0);
 }
 
+// The fixture's land header with n detail textures.
+Bytes land_header(int n) {
+  Bytes b(LandHeader::bytes, 0);
+  PutLE32(b.data(), kAcross);
+  PutLE32(b.data() + 4, kDown);
+  PutLE32(b.data() + 8, uint32_t(n));
+  PutLE32(b.data() + 16, uint32_t(Fixpoint::from_int(1).raw()));
+  return b;
+}
+
+// One detail texture of the given size, named by the header.
+void with_detail_texture(unsigned w, unsigned hgt) {
+  replace("cat.res", 2056, land_header(1), 51);
+  replace_picture("cat.res", Land::first_detail_texture_id, w, hgt);
+}
+
 class WorldTest : public ScratchTest {
  protected:
   void SetUp() override {
@@ -138,6 +155,13 @@ TEST_F(WorldTest, LoadsOrRefusesDamagedCatalogues) {
        "tile 0: no uncompressed texture level 3"},
       {"compressed level 0", [] { replace("cat.res", DataTile::texture_id(1, 0), Bytes(65536, 1), 53, RDF_LZW); },
        "tile 1: no uncompressed texture level 0"},
+      {"a 16 x 16 detail texture", [] { with_detail_texture(16, 16); }, nullptr},
+      {"a detail texture named but absent",
+       [] { replace("cat.res", 2056, land_header(1), 51); },
+       "no 16 x 16 detail texture 0 (resource 2057)"},
+      {"an 8 x 8 detail texture", [] { with_detail_texture(8, 8); }, "no 16 x 16 detail texture 0"},
+      {"a 32 x 32 detail texture", [] { with_detail_texture(32, 32); }, "no 16 x 16 detail texture 0"},
+      {"a 16 x 32 detail texture", [] { with_detail_texture(16, 32); }, "no 16 x 16 detail texture 0"},
       {"detail map named but absent", [] { replace("cat.res", DataTile::info_id(3), {0, 1, 0, 0}, 54); },
        "tile 3: no 64 x 64 detail map"},
   };

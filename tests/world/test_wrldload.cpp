@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config.h"
+#include "dbg.h"
 #include "loopserv.h"
 #include "vessafix.h"
 #include "wrldload.h"
@@ -201,6 +202,24 @@ TEST_F(WrldloadTest, CopyFileReportsWhatItCouldNotOpen) {
   EXPECT_TRUE(del_file("b.bin"));
   EXPECT_FALSE(fs::exists("b.bin"));
   EXPECT_EQ(fatal_message([] { loop_services().disk_full(); }), "ERROR: Disk full\n");
+}
+
+// A source that opens but does not read is a read error, not a full disk:
+// the half copy goes, the reason is given and the program goes on.
+TEST_F(WrldloadTest, CopyFileTakesAReadErrorForOne) {
+  fs::create_directory("folder");  // opens for reading; every read fails
+  static std::string warned;
+  warned.clear();
+  DbgSetMessageHook([](int, const char* text) {
+    warned += text;
+    return 0;
+  });
+  bool copied = true;
+  EXPECT_EQ(fatal_message([&] { copied = copy_file("folder", "copy.bin"); }), "");
+  DbgSetMessageHook(nullptr);
+  EXPECT_FALSE(copied);
+  EXPECT_FALSE(fs::exists("copy.bin"));
+  EXPECT_NE(warned.find("copy_file(): cannot read folder: Is a directory"), std::string::npos) << warned;
 }
 
 }  // namespace

@@ -151,6 +151,60 @@ TEST(Worldgen, PalettesKeepTheOverlayColours) {
   }
 }
 
+// Seen through the haze rows, each terrain colour lands on a palette entry
+// near the colour it fades to. Over the nearer terrain (rows up to 64, about
+// 1,000 world units, where the ground is seen large) it also keeps its hue and
+// most of its colourfulness: forests and fields fade toward the sky instead of
+// turning grey.
+TEST(Worldgen, HazeRowsKeepTerrainColoursNearTheirFadedSelves) {
+  struct Colour {
+    double c[3];
+    double dot(const Colour& o) const { return c[0] * o.c[0] + c[1] * o.c[1] + c[2] * o.c[2]; }
+    double length() const { return std::sqrt(dot(*this)); }
+    // The part off the grey axis: hue and colourfulness.
+    Colour chroma() const {
+      const double m = (c[0] + c[1] + c[2]) / 3;
+      return {{c[0] - m, c[1] - m, c[2] - m}};
+    }
+  };
+  constexpr int near_rows = 64;
+  const double haze[3] = {197, 227, 255};
+  for (int location = 0; location < worldgen::location_count; location++) {
+    SCOPED_TRACE(location);
+    unsigned char rgb[768];
+    worldgen::make_palette(location, rgb);
+    const HazeTable table{Palette(rgb)};
+    double worst = 0, near_sum = 0, least_kept = 1;
+    int near_count = 0;
+    std::vector<double> turns;
+    for (int c = worldgen::terrain_first; c < worldgen::terrain_end; c++)
+      for (int r = 0; r < HazeTable::row_count; r++) {
+        const double e = std::exp(-3.0 * r / 256);
+        const int k = table.rows[r][c];
+        Colour want, got, diff;
+        for (int i = 0; i < 3; i++) {
+          want.c[i] = haze[i] * (1 - e) + rgb[3 * c + i] * e;
+          got.c[i] = rgb[3 * k + i];
+          diff.c[i] = got.c[i] - want.c[i];
+        }
+        worst = std::max(worst, diff.length());
+        if (r > near_rows) continue;
+        near_sum += diff.length();
+        near_count++;
+        const Colour wc = want.chroma(), gc = got.chroma();
+        if (wc.length() < 20) continue;  // too grey to have a hue worth keeping
+        turns.push_back(std::acos(std::clamp(wc.dot(gc) / (wc.length() * gc.length() + 1e-9), -1.0, 1.0)) * 180 /
+                        M_PI);
+        least_kept = std::min(least_kept, gc.length() / wc.length());
+      }
+    std::sort(turns.begin(), turns.end());
+    EXPECT_LE(worst, 24);
+    EXPECT_LE(near_sum / near_count, 9);
+    EXPECT_LE(turns[turns.size() * 95 / 100], 24);  // degrees of hue
+    EXPECT_GE(least_kept, 0.4);
+  }
+}
+
 // Pictures for a person to look at: level 0 of a few tiles of location 3's
 // large catalogue, and the heights of its whole land.
 TEST_F(GenpileTest, WritesTilesAndHeightMapAsPictures) {

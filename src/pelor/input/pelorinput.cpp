@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "audio.h"
 #include "config.h"
 #include "dbg.h"
 #include "flightstep.h"

@@ -84,7 +84,3 @@ void pelor_keys_init();
 
 // Preference 36 (joystick dead zone 0..2, others as 0).
 void deadzone_pref(uint16_t v);
-
-// The engine sound's say on the throttle: false while the engine starts or
-// stops. Always true until the game's audio exists.
-bool audio_throttle_okay();

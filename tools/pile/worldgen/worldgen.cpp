@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "palette.h"
 #include "qzrand.h"
 
 namespace worldgen {
@@ -91,13 +92,15 @@ struct Ramp {
   int first, count;
   int at(float t) const { return first + int(clamp01(t) * float(count - 1) + 0.5f); }
 };
-constexpr Ramp kGrass{64, 10}, kForest{74, 8}, kWheat{82, 6}, kGreenCrop{88, 6}, kPlough{94, 6}, kStubble{100, 5},
-    kRapeseed{105, 4}, kWater{109, 6}, kSand{115, 4}, kRock{119, 6}, kAsphalt{125, 4}, kMarking{129, 2},
-    kRoof{131, 3};
+constexpr Ramp kGrass{terrain_first, 10}, kForest{74, 8}, kWheat{82, 6}, kGreenCrop{88, 6}, kPlough{94, 6},
+    kStubble{100, 5}, kRapeseed{105, 4}, kWater{109, 6}, kSand{115, 4}, kRock{119, 6}, kAsphalt{125, 4},
+    kMarking{129, 2}, kRoof{131, 3};
 constexpr Ramp kCrops[5] = {kWheat, kGreenCrop, kPlough, kStubble, kRapeseed};
+static_assert(kRoof.first + kRoof.count == terrain_end);
 constexpr int kSkyFirst = 156, kSkyCount = 10;  // (200, 230, 255) down to (167, 197, 255)
 constexpr int kSkyTop = kSkyFirst + kSkyCount - 1;
 constexpr int kHaze = 166;
+constexpr RGB kHazeColour{197, 227, 255};  // the engine's haze colour
 constexpr int kCloudFirst = 167, kCloudCount = 4;  // white first
 
 void put(unsigned char* rgb, int i, RGB c) {
@@ -146,6 +149,66 @@ void put_fixed(unsigned char* rgb) {
   for (int i = 0; i < 8; i++) put(rgb, colour_sun_first + i, sun[i]);
 }
 
+// Entries no ramp or overlay claims: the haze fills them.
+bool free_entry(int i) {
+  return (i >= terrain_end && i < colour_hoops_to_fly) || (i >= kCloudFirst + kCloudCount && i < colour_fast_window);
+}
+
+// Colour c seen through haze row r (the engine's haze rows, in floating point).
+RGB haze_target(RGB c, int r) {
+  const float e = std::exp(-3.0f * float(r) / 256.0f);
+  return mix(kHazeColour, c, e);
+}
+
+float distance2(RGB a, RGB b) {
+  const float dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+  return dr * dr + dg * dg + db * db;
+}
+
+// The free entries hold the terrain colours faded toward the haze, so that
+// every haze row finds a near neighbour of the colour it fades from. Each free
+// entry in turn takes the faded terrain colour farthest from every entry so
+// far, which bounds the worst fade; a few rounds of moving each free entry to
+// the middle of the faded colours it is nearest to then bring the common
+// fades closer.
+void put_faded_terrain(unsigned char* rgb) {
+  constexpr int rounds = 5;
+  std::vector<RGB> faded;
+  for (int c = terrain_first; c < terrain_end; c++)
+    for (int r = 0; r < HazeTable::row_count; r++) faded.push_back(haze_target(get(rgb, c), r));
+  std::vector<float> nearest(faded.size(), 1e30f);
+  auto cover = [&](int entry) {
+    const RGB e = get(rgb, entry);
+    for (size_t i = 0; i < faded.size(); i++) nearest[i] = std::min(nearest[i], distance2(faded[i], e));
+  };
+  for (int i = 0; i < 256; i++)
+    if (!free_entry(i)) cover(i);
+  for (int i = 0; i < 256; i++) {
+    if (!free_entry(i)) continue;
+    put(rgb, i, faded[size_t(std::max_element(nearest.begin(), nearest.end()) - nearest.begin())]);
+    cover(i);
+  }
+  for (int round = 0; round < rounds; round++) {
+    RGB sum[256] = {};
+    int count[256] = {};
+    for (const RGB& f : faded) {
+      int best = 0;
+      float best_d = distance2(f, get(rgb, 0));
+      for (int i = 1; i < 256; i++) {
+        const float d = distance2(f, get(rgb, i));
+        if (d < best_d) {
+          best_d = d;
+          best = i;
+        }
+      }
+      sum[best] = {sum[best].r + f.r, sum[best].g + f.g, sum[best].b + f.b};
+      count[best]++;
+    }
+    for (int i = 0; i < 256; i++)
+      if (free_entry(i) && count[i]) put(rgb, i, scale(sum[i], 1.0f / float(count[i])));
+  }
+}
+
 }  // namespace
 
 uint32_t location_seed(int location) { return 0x7E110000u + 7919u * uint32_t(location); }
@@ -178,27 +241,10 @@ void make_palette(int location, unsigned char rgb[768]) {
     const int d = (33 * i + (kSkyCount - 1) / 2) / (kSkyCount - 1);
     put(rgb, kSkyFirst + i, {float(200 - d), float(230 - d), 255});
   }
-  put(rgb, kHaze, {197, 227, 255});
+  put(rgb, kHaze, kHazeColour);
   put_span(rgb, kCloudFirst, kCloudCount, {255, 255, 255}, {196, 206, 222});
 
-  // The free entries hold the terrain colours faded toward the haze, so the
-  // haze rows find near neighbours: two shades of each ramp per step.
-  const Ramp groups[] = {kGrass, kForest, kWheat, kGreenCrop, kPlough, kStubble,
-                         kRapeseed, kWater, kSand, kRock, kAsphalt};
-  std::vector<int> free;
-  for (int i = 134; i < 152; i++) free.push_back(i);
-  for (int i = 171; i < colour_fast_window; i++) free.push_back(i);
-  const float steps[] = {0.5f, 0.25f, 0.75f, 0.9f, 0.4f, 0.6f, 0.1f};
-  const RGB haze = get(rgb, kHaze);
-  size_t next = 0;
-  for (float f : steps) {
-    for (const Ramp& g : groups) {
-      for (int shade : {g.count / 3, (2 * g.count) / 3}) {
-        if (next == free.size()) return;
-        put(rgb, free[next++], mix(get(rgb, g.first + shade), haze, f));
-      }
-    }
-  }
+  put_faded_terrain(rgb);
 }
 
 // --- terrain ----------------------------------------------------------------------

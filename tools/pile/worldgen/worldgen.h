@@ -29,6 +29,9 @@ constexpr int colour_screen_text = 7;
 constexpr int colour_hoops_to_fly = 152;
 constexpr int colour_fast_window = 247;
 constexpr int colour_sun_first = 248;
+// The terrain textures' ramps: entries terrain_first .. terrain_end - 1.
+constexpr int terrain_first = 64;
+constexpr int terrain_end = 134;
 
 uint32_t location_seed(int location);
 // The location's 256 colours (red, green, blue), shared by its catalogues.
