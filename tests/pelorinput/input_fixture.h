@@ -1,6 +1,7 @@
 // The game input's tests: the input started once for the whole binary (it
 // starts once in a run), the configuration up, and every control value,
-// the joystick and the hotkey context put back around each test.
+// the joystick and the hotkey context put back around each test; a window
+// for the tests that wait for keys or read the shell clock.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,10 +9,15 @@
 #include <cstdint>
 
 #include "config.h"
+#include "defehand.h"
 #include "joystick.h"
 #include "kb.h"
 #include "pelorinput.h"
 #include "pl_joystick.h"
+#include "pl_script.h"
+#include "pl_window.h"
+#include "wsdisp.h"
+#include "wsshell.h"
 
 // What the first input_startup of the run answered.
 extern int first_startup;
@@ -69,3 +75,32 @@ class InputTest : public ::testing::Test {
 inline constexpr uint16_t K_UP = 0x848, K_DOWN = 0x850, K_LEFT = 0x84B, K_RIGHT = 0x84D;
 inline constexpr uint16_t K_HOME = 0x847, K_PGUP = 0x849, K_INS = 0x852, K_DEL = 0x853;
 inline constexpr uint16_t K_PAD_ENTER = 0x200D, K_PAD_STAR = 0x202A, K_PAD_SLASH = 0x202F;
+
+// A window whose keys go to the keyboard ring, as the game's handler does.
+class WindowTest : public InputTest {
+ protected:
+  int instance = 0;
+  cWinShell* shell = nullptr;
+  grs_drvcap cap{};
+  void SetUp() override {
+    InputTest::SetUp();
+    plat_script_clear();
+    gShellQuitSeen = 0;
+    shell = new cWinShell(0, &instance);
+    ASSERT_EQ(shell->Init(GetDefaultEventHandler(), "pelor95", "Velivar for Windows 95"), 1);
+    ASSERT_EQ(shell->GetDisplayDevice()->Init(&cap, kDispInitFullScreen), DISP_OK);
+    _grs_sys_info info;
+    shell->GetDisplayDevice()->GetInfo(&info);
+    ASSERT_EQ(shell->GetDisplayDevice()->SetMode(20, 1), DISP_OK);
+    shell->PumpMessages();
+    KbQueueFlush();
+  }
+  void TearDown() override {
+    delete shell;
+    plat_script_clear();
+    while (plat_peek_message(nullptr, 0, 0, true)) {
+    }
+    gShellQuitSeen = 0;
+    InputTest::TearDown();
+  }
+};

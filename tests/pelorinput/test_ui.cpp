@@ -6,11 +6,6 @@
 #include "headset.h"
 #include "input_fixture.h"
 #include "mouse.h"
-#include "pl_clock.h"
-#include "pl_script.h"
-#include "defehand.h"
-#include "wsdisp.h"
-#include "wsshell.h"
 
 namespace {
 
@@ -145,34 +140,7 @@ TEST_F(Ui, KbhitDropsWhatComesBeforeAPress) {
   EXPECT_EQ(KbQueuePeek().code, KBC_NONE);
 }
 
-// A window whose keys go to the keyboard ring, as the game's handler does.
-class GetchTest : public InputTest {
- protected:
-  int instance = 0;
-  cWinShell* shell = nullptr;
-  grs_drvcap cap{};
-  void SetUp() override {
-    InputTest::SetUp();
-    plat_script_clear();
-    gShellQuitSeen = 0;
-    shell = new cWinShell(0, &instance);
-    ASSERT_EQ(shell->Init(GetDefaultEventHandler(), "pelor95", "Velivar for Windows 95"), 1);
-    ASSERT_EQ(shell->GetDisplayDevice()->Init(&cap, kDispInitFullScreen), DISP_OK);
-    _grs_sys_info info;
-    shell->GetDisplayDevice()->GetInfo(&info);
-    ASSERT_EQ(shell->GetDisplayDevice()->SetMode(20, 1), DISP_OK);
-    shell->PumpMessages();
-    KbQueueFlush();
-  }
-  void TearDown() override {
-    delete shell;
-    plat_script_clear();
-    while (plat_peek_message(nullptr, 0, 0, true)) {
-    }
-    gShellQuitSeen = 0;
-    InputTest::TearDown();
-  }
-};
+using GetchTest = WindowTest;
 
 TEST_F(GetchTest, WaitsForAKeyThatComesLater) {
   plat_script_load_text("40 press 0x20\n");  // 'd', frames ahead

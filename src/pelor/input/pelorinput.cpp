@@ -54,11 +54,6 @@ signed char clamp_byte(int v) { return static_cast<signed char>(v < -128 ? -128 
 // The lever as a throttle: -128 (full) .. 0.
 signed char lever(int axis) { return clamp_byte((axis - 128) / 2); }
 
-uint32_t shell_time() {
-  cWinShell* s = ShellGetInstance();
-  return s ? s->GetTime() : 0;
-}
-
 // Cooked forms: the cursor keys and their number-pad twins with Num Lock
 // off come as scan codes (extended keys also carry 0x2000); the number pad
 // with Num Lock on as its characters with 0x2000.
@@ -181,7 +176,7 @@ void ui_setup() {
   HotkeyInit(50);
   // No pointer confinement: the pointer has the whole screen.
   uiSlabFocusAdd(&main_slab, &root_region, ALL_EVENTS);
-  MouseSetTimeSource(shell_time);
+  MouseSetTimeSource(input_shell_ticks);
   // Double clicks of the left button: a press waits 5 ticks for a second
   // one, which must come within 175 ticks of the release.
   uiClickButtons = 1;
@@ -231,6 +226,11 @@ void input_shutdown() {
 }
 
 bool input_active() { return active; }
+
+uint32_t input_shell_ticks() {
+  cWinShell* s = ShellGetInstance();
+  return s ? s->GetTime() : 0;
+}
 
 Fixpoint compute_next_input(uint16_t direction, InputRamp* r) {
   const int64_t now = sim_C_time;
