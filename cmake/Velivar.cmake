@@ -33,3 +33,6 @@ endfunction()
 # (the first folder of the game's resource search path).
 set(VELIVAR_GAME_DIR ${CMAKE_BINARY_DIR}/game)
 set(VELIVAR_GENPILE ${VELIVAR_GAME_DIR}/genpile)
+# The English language folder, where strings.res goes (never into genpile/,
+# where it would shadow the language's).
+set(VELIVAR_ENGPILE ${VELIVAR_GAME_DIR}/engpile)

@@ -103,10 +103,15 @@ void gr_init_bitmap(grs_bitmap *bm, uint8_t *bits, uint8_t type, uint16_t flags,
 void gr_release_bitmap(grs_bitmap *bm);
 void gr_init_sub_bitmap(grs_bitmap *src, grs_bitmap *dst, short x, short y, short w, short h);
 grs_bitmap *gr_alloc_bitmap(uint8_t type, uint16_t flags, short w, short h);
-// A bitmap header as files hold it: 16 bytes, little-endian, from the type
-// on; the slot of the pixel pointer is not read (bits null, len 0).
-inline constexpr size_t GR_BITMAP_FILE_HEADER = 16;
-void gr_read_bitmap_header(grs_bitmap *bm, const uint8_t *at);
+
+// A bitmap header as files store it: the 32-bit program's record in 16
+// bytes, little-endian (u32 pixel pointer, type, align, u16 flags, s16
+// width and height, u16 row, wlog, hlog). Reading takes bits as the pixels
+// and never the stored pointer; writing stores the pointer as 0 and drops
+// the device's watch flag, which is no property of the picture.
+inline constexpr size_t GR_STORED_BITMAP_HEADER = 16;
+void gr_read_bitmap_header(const uint8_t *p, grs_bitmap *bm, uint8_t *bits);
+void gr_write_bitmap_header(const grs_bitmap *bm, uint8_t *p);
 
 void gr_init_canvas(grs_canvas *c, uint8_t *bits, uint8_t type, short w, short h);
 void gr_init_sub_canvas(grs_canvas *src, grs_canvas *c, short x, short y, short w, short h);

@@ -98,18 +98,6 @@ void gr_init_sub_bitmap(grs_bitmap *src, grs_bitmap *dst, short x, short y, shor
   if (src->flags & BMF_DEV_MON) watch_bitmap(dst);
 }
 
-void gr_read_bitmap_header(grs_bitmap *bm, const uint8_t *at) {
-  *bm = grs_bitmap{};
-  bm->type = at[4];
-  bm->align = at[5];
-  bm->flags = GetLE16(at + 6);
-  bm->w = GetLE16s(at + 8);
-  bm->h = GetLE16s(at + 10);
-  bm->row = GetLE16(at + 12);
-  bm->wlog = at[14];
-  bm->hlog = at[15];
-}
-
 grs_bitmap *gr_alloc_bitmap(uint8_t type, uint16_t flags, short w, short h) {
   const size_t bytes = static_cast<size_t>(row_for(type, w)) * (h > 0 ? h : 0);
   uint8_t *block = static_cast<uint8_t *>(gr_malloc(sizeof(grs_bitmap) + bytes));

@@ -106,6 +106,15 @@ void* RefGetItem(Ref ref) {
   return body ? ItemIn(body, gResDesc[id].size, REFINDEX(ref)) : nullptr;
 }
 
+uint32_t RefItemSize(Ref ref) {
+  if (!RefIdValid(ref)) return 0;
+  Id id = REFID(ref);
+  const uint8_t* item = ItemIn(gResDesc[id].ptr, gResDesc[id].size, REFINDEX(ref));
+  if (!item) return 0;
+  const uint8_t* body = static_cast<const uint8_t*>(gResDesc[id].ptr);
+  return GetLE32(body + 6 + 4 * REFINDEX(ref)) - uint32_t(item - body);
+}
+
 int RefReadTableInto(Id id, void* buffer, size_t size) {
   if (!RefIdValid(MKREF(id, 0)) || size < 2) return -1;
   ResFileSlot* f = ResSlotOf(id);

@@ -178,6 +178,9 @@ bool RefTableValid(const void* body, uint32_t size);
 
 void* RefLockItem(Ref ref);  // unlock with ResUnlockData(REFID(ref))
 void* RefGetItem(Ref ref);
+// The bytes of an item of a compound resource that is in memory (after
+// RefLockItem or RefGetItem); 0 when it is not in memory or has no such item.
+uint32_t RefItemSize(Ref ref);
 // A new block (MemAlloc; the caller frees it) with the table read from the
 // file; null when not compound or damaged.
 RefTable* RefReadTable(Id id);

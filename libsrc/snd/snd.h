@@ -47,8 +47,15 @@ struct SndSampleInfo {
   uint32_t length;  // bytes
 };
 
+// The game's name for the record.
+typedef SndParms snd_digi_parms;
+
 typedef void (*SndEndCallback)(SndParms* parms);
 extern SndEndCallback snd_end_callback;
+// Told of every sample that starts playing (channel and its live record);
+// null by default. Tests watch the game's sounds through it.
+typedef void (*SndPlayWatch)(int channel, const SndParms* parms);
+extern SndPlayWatch snd_play_watch;
 
 int SndStartup(const ShellOSInfo* info);  // 0, 256 already started, 3 no sound
 int SndSetChannelCount(int count);

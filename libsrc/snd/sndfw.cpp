@@ -4,6 +4,7 @@
 #include "snd.h"
 
 SndEndCallback snd_end_callback = nullptr;
+SndPlayWatch snd_play_watch = nullptr;
 
 namespace {
 
@@ -225,6 +226,7 @@ int SndPlaySample(uint32_t user_id, uint32_t size, const uint8_t* data, const Sn
     return -1;
   }
   p.flags |= SND_STARTED;
+  if (snd_play_watch) snd_play_watch(ch, &p);
   return ch;
 }
 

@@ -579,7 +579,7 @@ int master_load_bitmap_from_res(grs_bitmap* bm, Id id, int index, const RefTable
   do {
     if (!RefExtractItem(table, MKREF(id, unsigned(index)), item)) break;
     grs_bitmap h;
-    gr_read_bitmap_header(&h, item);
+    gr_read_bitmap_header(item, &h, nullptr);
     if (h.w < 0 || h.h < 0) break;
     size_t area = size_t(h.w) * size_t(h.h);
     // Rows longer than the width would be read past the item's pixels.

@@ -43,6 +43,8 @@ struct uiEvent {
   uint8_t buttons() const { return payload[6]; }
 };
 static_assert(sizeof(uiEvent) == 16, "uiEvent is 16 bytes");
+// The game's name for the record.
+typedef uiEvent _ui_event;
 
 uiEvent uiMakeRawKeyEvent(Point pos, uint16_t scan, bool down);
 uiEvent uiMakeCookedEvent(Point pos, uint16_t code);

@@ -59,6 +59,8 @@ struct Region {
   Region(const Region&) = delete;
   Region& operator=(const Region&) = delete;
 };
+// The game's name for the record.
+typedef Region _Region;
 
 // Focus chain of a slab: entries newest first through their links.
 struct uiFocusEntry {

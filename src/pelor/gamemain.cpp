@@ -2,9 +2,9 @@
 
 #include "2d.h"
 #include "defehand.h"
-#include "gamescreen.h"
 #include "memall.h"
 #include "pelor.h"
+#include "scrdump.h"
 #include "tmpalloc.h"
 
 namespace {
@@ -25,7 +25,7 @@ void cPelorEventHandler::OnMouse(const _qzMouseEvent* ev) {
 
 void cPelorEventHandler::OnCommand(unsigned command) {
   // The shell's Print Screen command.
-  if (command == 1102) vessa_dump_screen();
+  if (command == 1102) scrdump();
   if (m_pDefault) m_pDefault->OnCommand(command);
 }
 

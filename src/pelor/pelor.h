@@ -2,6 +2,7 @@
 #pragma once
 
 #include "evhandler.h"
+#include "pelorglob.h"
 #include "wsshell.h"
 
 class cPelorEventHandler : public cEventHandler {
@@ -14,8 +15,6 @@ class cPelorEventHandler : public cEventHandler {
  private:
   cEventHandler* m_pDefault;
 };
-
-extern cWinShell* gpGameShell;
 
 // Until the game's own start-up exists: the default location's world from
 // start place 0, turning slowly; answers 1 when T asks for the test card.

@@ -108,7 +108,7 @@ int RunTestCard(cWinShell* shell) {
 
   uint8_t pal[768];
   make_palette(pal);
-  shell->GetDisplayDevice()->SetPalette(0, 256, pal);
+  gr_set_pal(0, 256, pal);
 
   // Silent where there is no sound device.
   const std::vector<uint8_t> tone = SndBuildTone(440, 150);

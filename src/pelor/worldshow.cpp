@@ -12,12 +12,11 @@
 
 #include "2d.h"
 #include "3d.h"
-#include "g3interp.h"
 #include "frames.h"
 #include "kb.h"
 #include "land.h"
 #include "matrix33.h"
-#include "g3modres.h"
+#include "models.h"
 #include "mouse.h"
 #include "palette.h"
 #include "pelor.h"
@@ -41,7 +40,7 @@ constexpr uint16_t kEscKey = KB_FLAG_DOWN | 0x1B;
 
 Fixpoint F(double v) { return Fixpoint::from_raw(static_cast<fix>(v * 65536.0)); }
 
-g3s_model aircraft_model;
+constexpr int kAircraftModel = 6800;
 
 // Draws the model at the object's place, in physics units relative to the
 // origin repeat, turned by the object's orientation.
@@ -53,7 +52,7 @@ int draw_aircraft(_PelorObj* obj, _PelorObj*) {
   const g3s_matrix m = {o.m[0][0].raw(), o.m[0][1].raw(), o.m[0][2].raw(), o.m[1][0].raw(), o.m[1][1].raw(),
                         o.m[1][2].raw(), o.m[2][0].raw(), o.m[2][1].raw(), o.m[2][2].raw()};
   g3_start_object_matrix(&pos, &m);
-  g3_interpret_object(aircraft_model, nullptr);
+  model_aircraft_draw(kAircraftModel);
   g3_end_object();
   return 0;
 }
@@ -94,20 +93,18 @@ int RunWorldShow(cWinShell* shell) {
   // Drawn from here on: the pager may take textures, never the world.
   const WrldloadInUse drawing;
   world->land->set_detail(kDetail);
-  shell->GetDisplayDevice()->SetPalette(0, 256, World::palette->data());
+  gr_set_pal(0, 256, World::palette->data());
 
-  // The sample aircraft: item 0 of the first exterior in genpile/modelres.res.
+  // The sample aircraft: the first exterior of genpile/modelres.res, its
+  // colours and textures mapped to the world's palette.
   const ResFileNum models = ResOpenResFile("genpile/modelres.res", ROM_READ);
-  const Ref aircraft_ref = MKREF(6800, 0);
-  const char* why = nullptr;
+  if (!grd_ipal) gr_init_ipal();
+  make_ipal(World::palette->data());
+  model_init();
   if (models < 0)
     fprintf(stderr, "velivar: no genpile/modelres.res, so no aircraft\n");
-  else if (g3_lock_model(aircraft_ref, &aircraft_model, &why) != 0)
-    fprintf(stderr, "velivar: the sample aircraft is refused: %s\n", why ? why : "?");
-  // Fuselage red, wing yellow, tail blue, as near as the world's palette has.
-  vcolor_tab[0] = World::palette->nearest_index(F(210), F(50), F(40));
-  vcolor_tab[1] = World::palette->nearest_index(F(240), F(200), F(60));
-  vcolor_tab[2] = World::palette->nearest_index(F(60), F(80), F(190));
+  else if (model_load(kAircraftModel) != 0)
+    fprintf(stderr, "velivar: the sample aircraft is refused\n");
 
   grs_screen* screen = gr_alloc_screen(short(grd_cap->w), short(grd_cap->vbase2 ? 2 * grd_cap->h : grd_cap->h));
   if (!screen) return 0;
@@ -166,7 +163,7 @@ int RunWorldShow(cWinShell* shell) {
     }
   }
   gr_free_screen(screen);
-  if (aircraft_model) g3_unlock_model(aircraft_ref);
+  model_term();
   if (models >= 0) ResCloseResFile(models);
   g3_shutdown();
   return result;

@@ -1,6 +1,7 @@
 // Bitmaps, canvases, the canvas stack and table selection.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "2d.h"
@@ -72,22 +73,29 @@ TEST(GrBitmap, AllocatedPixelsFollowTheHeader) {
   gr_free(bm);
 }
 
-TEST(GrBitmap, HeaderAsFilesHoldIt) {
-  const uint8_t bytes[GR_BITMAP_FILE_HEADER] = {0xAA, 0xBB, 0xCC, 0xDD, BMT_RSD8, 3,    0x01, 0x80,
-                                                0x34, 0x12, 0xFE, 0xFF, 0x78, 0x56, 7,    9};
+// Stored headers: the pointer field is never read and written as 0; the
+// device's watch flag stays out of files.
+TEST(GrBitmap, StoredHeadersFieldByField) {
+  uint8_t pixels[12];
   grs_bitmap bm;
-  memset(&bm, 0x5A, sizeof bm);
-  gr_read_bitmap_header(&bm, bytes);
-  EXPECT_EQ(bm.bits, nullptr);  // a pointer's slot is never taken for one
-  EXPECT_EQ(bm.type, BMT_RSD8);
-  EXPECT_EQ(bm.align, 3);
-  EXPECT_EQ(bm.flags, 0x8001);
-  EXPECT_EQ(bm.w, 0x1234);
-  EXPECT_EQ(bm.h, -2);
-  EXPECT_EQ(bm.row, 0x5678);
-  EXPECT_EQ(bm.wlog, 7);
-  EXPECT_EQ(bm.hlog, 9);
-  EXPECT_EQ(bm.len, 0u);
+  gr_init_bitmap(&bm, pixels, BMT_FLAT8, BMF_TRANS | BMF_DEV_MON, 3, 4);
+  bm.align = 5;
+  uint8_t stored[GR_STORED_BITMAP_HEADER];
+  memset(stored, 0xEE, sizeof stored);
+  gr_write_bitmap_header(&bm, stored);
+  const uint8_t want[16] = {0, 0, 0, 0, BMT_FLAT8, 5, BMF_TRANS, 0, 3, 0, 4, 0, uint8_t(bm.row), 0, bm.wlog, bm.hlog};
+  EXPECT_EQ(0, memcmp(stored, want, 16));
+  stored[0] = 0x78;  // a pointer of the program that wrote it
+  stored[10] = 0xFE, stored[11] = 0xFF;
+  grs_bitmap back;
+  uint8_t other[1];
+  gr_read_bitmap_header(stored, &back, other);
+  EXPECT_EQ(back.bits, other);
+  EXPECT_EQ(back.h, -2);
+  EXPECT_EQ(back.w, 3);
+  EXPECT_EQ(back.flags, BMF_TRANS);
+  EXPECT_EQ(back.align, 5);
+  EXPECT_EQ(back.len, 0u);
 }
 
 TEST(GrCanvas, InitGivesTheDefaultContext) {

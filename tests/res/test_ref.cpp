@@ -161,6 +161,21 @@ TEST_F(Compound, IndexBeyondTheCountAnswersNull) {
   }
 }
 
+// Item sizes come from the table of a body in memory, never from the file.
+TEST_F(Compound, ItemSizeOfALoadedBody) {
+  Build("h.res", 345, {Bytes(7, 1), Bytes(), Bytes(300, 3)});
+  ResWrite(345);
+  ResCloseResFile(0);
+  ASSERT_GE(ResOpenResFile("h.res", ROM_READ), 0);
+  EXPECT_EQ(RefItemSize(MKREF(345, 2)), 0u);  // not loaded yet
+  ASSERT_TRUE(RefGetItem(MKREF(345, 0)));
+  EXPECT_EQ(RefItemSize(MKREF(345, 0)), 7u);
+  EXPECT_EQ(RefItemSize(MKREF(345, 1)), 0u);
+  EXPECT_EQ(RefItemSize(MKREF(345, 2)), 300u);
+  EXPECT_EQ(RefItemSize(MKREF(345, 3)), 0u);
+  EXPECT_EQ(RefItemSize(MKREF(346, 0)), 0u);
+}
+
 TEST_F(Compound, ReadTableInto) {
   Build("g.res", 350, {Bytes(1, 1), Bytes(2, 2)});
   ResWrite(350);

@@ -33,6 +33,22 @@ TEST_F(SndTest, StealingByPriority) {
   EXPECT_EQ(SndFindChannel(255, true), -1);
 }
 
+// The watch sees each sample that starts, with the record the channel
+// plays it with, and nothing for one that found no channel or no data.
+TEST_F(SndTest, PlayWatchSeesEveryStart) {
+  static std::vector<std::pair<int, uint32_t>> seen;
+  seen.clear();
+  snd_play_watch = [](int ch, const SndParms* p) { seen.push_back({ch, p->user_id}); };
+  auto v = voc(2205);
+  SndParms p63 = parms(63, 0);
+  for (uint32_t i = 0; i < 8; i++) ASSERT_EQ(play(v, 100 + i, &p63), (int)i);
+  EXPECT_EQ(play(v, 200, &p63), -1);
+  EXPECT_EQ(SndPlaySample(201, 3, v.data(), nullptr), -1);  // not a sample
+  snd_play_watch = nullptr;
+  ASSERT_EQ(seen.size(), 8u);
+  EXPECT_EQ(seen[3], std::make_pair(3, 103u));
+}
+
 TEST_F(SndTest, AttenuationTable) {
   struct {
     int index;

@@ -23,36 +23,6 @@ class PagedDevice : public TestDisplayDevice {
   }
 };
 
-// The 2D library's pointers into a test's screen, canvases and pages: the
-// current canvas with the tables chosen for it, the screen's two canvases and
-// the device record. Put back after the test, so that no later one in the
-// same process sizes a frame from, or draws on, memory this one freed.
-struct Saved2dState {
-  grs_canvas* canvas = grd_canvas;
-  grs_canvas* screen_canvas = grd_screen_canvas;
-  grs_canvas* visible_canvas = grd_visible_canvas;
-  grs_canvas_table* canvas_table = grd_canvas_table;
-  grs_canvas_table* driver_canvas_table = grd_driver_canvas_table;
-  grs_line_vector* uline_fill_table = grd_uline_fill_table;
-  grs_line_vector* uline_fill_vector = grd_uline_fill_vector;
-  grs_function_table* function_fill_table = grd_function_fill_table;
-  grs_function_row* function_table = grd_function_table;
-  grs_drvcap cap = *grd_cap;
-
-  void restore() const {
-    grd_canvas = canvas;
-    grd_screen_canvas = screen_canvas;
-    grd_visible_canvas = visible_canvas;
-    grd_canvas_table = canvas_table;
-    grd_driver_canvas_table = driver_canvas_table;
-    grd_uline_fill_table = uline_fill_table;
-    grd_uline_fill_vector = uline_fill_vector;
-    grd_function_fill_table = function_fill_table;
-    grd_function_table = function_table;
-    *grd_cap = cap;
-  }
-};
-
 class ScreenTest : public ScratchTest {
  protected:
   PagedDevice* dev = nullptr;

@@ -47,7 +47,7 @@ void gui_clip_restore(const GuiClip* saved) {
 bool FrameDescDecode(FrameDesc* fd, const uint8_t* item, size_t size) {
   if (!fd || !item || size < FRAMEDESC_HEADER) return false;
   grs_bitmap bm;
-  gr_read_bitmap_header(&bm, item);
+  gr_read_bitmap_header(item, &bm, nullptr);
   if (bm.w < 0 || bm.h < 0) return false;
   const size_t pixels = size - FRAMEDESC_HEADER;
   if (bm.type == BMT_RSD8) {

@@ -3,8 +3,6 @@
 #include "event.h"
 #include "wsshell.h"
 
-cWinShell* gpGameShell = nullptr;
-
 namespace {
 
 _loopmode* loopmode_stack[LOOPMODE_STACK];

@@ -7,11 +7,7 @@
 #include <cstdint>
 
 #include "fbocode.h"
-
-class cWinShell;
-
-// The game's shell: every handler runs inside its frames.
-extern cWinShell* gpGameShell;
+#include "pelorglob.h"  // gpGameShell: every handler runs inside its frames
 
 struct _loopmode;
 

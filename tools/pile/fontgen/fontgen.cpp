@@ -66,6 +66,13 @@ bool fontgen_parse(const std::string &text, FontSource *out, std::string *error)
       if (!(words >> ch >> index) || ch.size() != 1 || index < 1 || index > 255)
         return fail(error, number, "ink takes a character and an index 1 to 255");
       out->ink[static_cast<uint8_t>(ch[0])] = index;
+    } else if (key == "segments") {
+      int height = 0;
+      if (!(words >> height) || height < 5 || height > 255)
+        return fail(error, number, "segments takes a height 5 to 255");
+      if (!out->glyphs.empty()) return fail(error, number, "segments comes before any glyph");
+      out->height = height;
+      out->glyphs = fontgen_seven_segment(height);
     } else if (key == "char") {
       std::string word;
       int code;
@@ -134,4 +141,99 @@ bool fontgen_build(const FontSource &src, std::vector<uint8_t> *out, std::string
   put16(d, 84 + 2 * static_cast<size_t>(last - first + 1), static_cast<uint32_t>(col));
   *out = std::move(d);
   return true;
+}
+
+bool fontgen_parse_scale(const std::string &text, int *num, int *den, std::string *error) {
+  int n = 0, d = 1;
+  size_t i = 0;
+  auto digits = [&](int *v) {
+    const size_t from = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && *v < 10000) *v = *v * 10 + (text[i++] - '0');
+    return i > from;
+  };
+  bool ok = digits(&n);
+  if (ok && i < text.size() && text[i] == '.') {
+    i++;
+    const size_t from = i;
+    int f = 0;
+    ok = digits(&f);
+    for (size_t k = from; k < i; k++) d *= 10;
+    n = n * d + f;
+  } else if (ok && i < text.size() && text[i] == '/') {
+    i++;
+    d = 0;
+    ok = digits(&d);
+  }
+  if (!ok || i != text.size() || n <= 0 || d <= 0) {
+    if (error) *error = "bad scale " + text;
+    return false;
+  }
+  *num = n;
+  *den = d;
+  return true;
+}
+
+FontSource fontgen_scale(const FontSource &src, int num, int den) {
+  FontSource out = src;
+  auto scaled = [num, den](int v) { return std::max(1, v * num / den); };
+  out.height = scaled(src.height);
+  for (FontGlyph &g : out.glyphs) {
+    const std::vector<std::string> from = g.rows;
+    const int w = static_cast<int>(from[0].size());
+    const int sw = w == 0 ? 0 : scaled(w);
+    g.rows.assign(static_cast<size_t>(out.height), std::string(static_cast<size_t>(sw), '.'));
+    for (int j = 0; j < out.height; j++)
+      for (int i = 0; i < sw; i++)
+        g.rows[j][i] = from[static_cast<size_t>(j * den / num)][static_cast<size_t>(i * den / num)];
+  }
+  return out;
+}
+
+std::vector<FontGlyph> fontgen_seven_segment(int height) {
+  // Stroke t; a digit is t + inner + t wide with t blank columns after it.
+  const int t = std::max(1, height / 6);
+  const int inner = std::max(1, (height - 3 * t) / 2);
+  const int w = 2 * t + inner;
+  const int mid = (height - t) / 2;
+  // Segments a (top), b (upper right), c (lower right), d (bottom),
+  // e (lower left), f (upper left), g (middle): does pixel (x, y) lie on s?
+  auto on = [&](int s, int x, int y) {
+    const bool upper = y < mid + t, lower = y >= mid;
+    switch (s) {
+      case 0: return y < t;
+      case 1: return x >= w - t && upper;
+      case 2: return x >= w - t && lower;
+      case 3: return y >= height - t;
+      case 4: return x < t && lower;
+      case 5: return x < t && upper;
+      default: return y >= mid && y < mid + t;
+    }
+  };
+  static const char *const lit[10] = {"abcdef", "bc",     "abdeg", "abcdg",   "bcfg",
+                                      "acdfg",  "acdefg", "abc",   "abcdefg", "abcdfg"};
+  std::vector<FontGlyph> glyphs;
+  for (int digit = 0; digit < 10; digit++) {
+    FontGlyph g{'0' + digit, {}};
+    for (int y = 0; y < height; y++) {
+      std::string row(static_cast<size_t>(w + t), '.');
+      for (int x = 0; x < w; x++)
+        for (int s = 0; s < 7; s++) {
+          if (!on(s, x, y)) continue;
+          if (std::string(lit[digit]).find(char('a' + s)) != std::string::npos)
+            row[x] = '#';
+          else if (row[x] == '.')
+            row[x] = '-';
+        }
+      g.rows.push_back(row);
+    }
+    glyphs.push_back(g);
+  }
+  // The colon: two dots a stroke square, a third and two thirds down.
+  const std::string blank(static_cast<size_t>(2 * t), '.');
+  FontGlyph colon{':', std::vector<std::string>(static_cast<size_t>(height), blank)};
+  for (int dot : {height / 3, 2 * height / 3})
+    for (int y = dot - t / 2; y < dot - t / 2 + t; y++)
+      for (int x = 0; x < t; x++) colon.rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = '#';
+  glyphs.push_back(colon);
+  return glyphs;
 }

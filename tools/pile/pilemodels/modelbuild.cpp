@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 
 #include "qzbytes.h"
@@ -57,7 +58,7 @@ class Out {
 
 // Texture coordinates of corner k of an n-cornered face: quads get the
 // whole texture, other faces the corners of a unit circle's square.
-void corner_uv(int k, int n, const Paint& p, double* u, double* v) {
+void paint_uv(int k, int n, const Paint& p, double* u, double* v) {
   if (n == 4) {
     static const double qu[4] = {0, 1, 1, 0}, qv[4] = {0, 0, 1, 1};
     *u = qu[k];
@@ -70,6 +71,51 @@ void corner_uv(int k, int n, const Paint& p, double* u, double* v) {
   *u *= p.repeat_u;
   *v *= p.repeat_v;
 }
+
+// A face's own coordinates when it has them, else its paint's.
+void corner_uv(int k, int n, const Model::Face& f, double* u, double* v) {
+  if (!f.uv.empty()) {
+    *u = f.uv[static_cast<size_t>(k)].u;
+    *v = f.uv[static_cast<size_t>(k)].v;
+    return;
+  }
+  paint_uv(k, n, f.paint, u, v);
+}
+
+Vec plus(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec scale(Vec a, double k) { return {a.x * k, a.y * k, a.z * k}; }
+
+// Builder axes into body axes: forward becomes -x and right becomes +y, a
+// turn about z, so faces keep their outsides and corner order.
+Vec to_body(Vec v) { return {-v.y, v.x, v.z}; }
+
+// Carries a model's parts through a change of frame: points by `point`,
+// normals and axes by `dir`.
+struct ItemMap {
+  std::function<Vec(Vec)> point, dir;
+  void operator()(std::vector<Model::Item>& items) const {
+    for (Model::Item& it : items) {
+      switch (it.kind) {
+        case Model::Item::FACE:
+          it.face.normal = dir(it.face.normal);
+          break;
+        case Model::Item::SPLIT:
+          it.normal = dir(it.normal);
+          it.on = point(it.on);
+          (*this)(it.front);
+          (*this)(it.back);
+          break;
+        case Model::Item::PART:
+          it.on = point(it.on);
+          for (Vec& a : it.axes) a = dir(a);
+          break;
+        case Model::Item::CALL:
+          it.on = point(it.on);
+          break;
+      }
+    }
+  }
+};
 
 }  // namespace
 
@@ -84,14 +130,24 @@ int Model::point(Vec p) {
 }
 
 void Model::face(const std::vector<Vec>& corners, Vec outward, Paint paint) {
+  face(corners, {}, outward, paint);
+}
+
+void Model::face(const std::vector<Vec>& corners, const std::vector<UV>& uv, Vec outward, Paint paint) {
   if (corners.size() < 3 || corners.size() > 100) throw std::length_error("a face has 3 to 100 corners");
+  if (!uv.empty() && uv.size() != corners.size()) throw std::length_error("a face has one (u, v) per corner");
   std::vector<Vec> c = corners;
+  std::vector<UV> t = uv;
   // The game's axes are a mirror image of the view's, so corners running
   // clockwise on the screen turn the right-handed normal inward.
   const Vec n = cross(sub(c[1], c[0]), sub(c[2], c[1]));
-  if (dot(n, outward) > 0) std::reverse(c.begin() + 1, c.end());
+  if (dot(n, outward) > 0) {
+    std::reverse(c.begin() + 1, c.end());
+    if (!t.empty()) std::reverse(t.begin() + 1, t.end());
+  }
   Item it;
   for (const Vec& v : c) it.face.corners.push_back(point(v));
+  it.face.uv = std::move(t);
   it.face.normal = unit(outward);
   it.face.paint = paint;
   items_.push_back(std::move(it));
@@ -99,18 +155,16 @@ void Model::face(const std::vector<Vec>& corners, Vec outward, Paint paint) {
 
 void Model::take(std::vector<Item>& into, const Model& from) {
   for (const Item& src : from.items_) {
-    Item it;
-    it.split = src.split;
-    if (src.split) {
-      it.normal = src.normal;
-      it.on = src.on;
+    Item it = src;
+    if (src.kind == Item::SPLIT) {
+      it.front.clear();
+      it.back.clear();
       Model f(from), b(from);
       f.items_ = src.front;
       b.items_ = src.back;
       take(it.front, f);
       take(it.back, b);
-    } else {
-      it.face = src.face;
+    } else if (src.kind == Item::FACE) {
       for (int& c : it.face.corners) c = point(from.points_[static_cast<size_t>(c)]);
     }
     into.push_back(std::move(it));
@@ -119,7 +173,7 @@ void Model::take(std::vector<Item>& into, const Model& from) {
 
 void Model::split(Vec normal, Vec on, const Model& front, const Model& back) {
   Item it;
-  it.split = true;
+  it.kind = Item::SPLIT;
   it.normal = unit(normal);
   it.on = on;
   take(it.front, front);
@@ -127,6 +181,86 @@ void Model::split(Vec normal, Vec on, const Model& front, const Model& back) {
   items_.push_back(std::move(it));
   for (const auto& h : front.hots_) hots_.push_back(h);
   for (const auto& h : back.hots_) hots_.push_back(h);
+}
+
+void Model::add(const Model& other) {
+  take(items_, other);
+  for (const auto& h : other.hots_) hots_.push_back(h);
+}
+
+void Model::moving(int parm, bool slide, Vec hinge, Vec axis, Vec up, const Model& body) {
+  if (parm < 0 || parm > 100) throw std::out_of_range("parameter words are numbered 0 to 100");
+  if (!body.hots_.empty()) throw std::logic_error("a moving part holds no hot spot");
+  const Vec e1 = unit(axis);
+  const Vec u = sub(up, scale(e1, dot(up, e1)));
+  if (dot(u, u) < 1e-12) throw std::domain_error("a moving part's up lies along its axis");
+  const Vec e3 = unit(u), e2 = cross(e3, e1);
+  // The body in the part's own frame: x along the axis.
+  auto local_dir = [&](Vec v) { return Vec{dot(v, e1), dot(v, e2), dot(v, e3)}; };
+  Model local(body);
+  const ItemMap map{[&](Vec p) { return local_dir(sub(p, hinge)); }, local_dir};
+  for (Vec& p : local.points_) p = map.point(p);
+  map(local.items_);
+  Item it;
+  it.kind = Item::PART;
+  it.parm = parm;
+  it.slide = slide;
+  it.on = hinge;
+  it.axes[0] = e1;
+  it.axes[1] = e2;
+  it.axes[2] = e3;
+  it.body = std::make_shared<const Model>(std::move(local));
+  items_.push_back(std::move(it));
+}
+
+void Model::callout(int index, Vec at) {
+  if (index < 0 || index > 15) throw std::out_of_range("call-outs are numbered 0 to 15");
+  Item it;
+  it.kind = Item::CALL;
+  it.parm = index;
+  it.on = at;
+  items_.push_back(std::move(it));
+}
+
+void Model::translate(Vec d) {
+  for (Vec& p : points_) p = plus(p, d);
+  for (auto& h : hots_) h.second = plus(h.second, d);
+  ItemMap{[d](Vec p) { return plus(p, d); }, [](Vec v) { return v; }}(items_);
+}
+
+void Model::bounds(Vec* lo, Vec* hi) const {
+  bool any = false;
+  auto take_point = [&](Vec p) {
+    if (!any) {
+      *lo = *hi = p;
+      any = true;
+      return;
+    }
+    *lo = {std::min(lo->x, p.x), std::min(lo->y, p.y), std::min(lo->z, p.z)};
+    *hi = {std::max(hi->x, p.x), std::max(hi->y, p.y), std::max(hi->z, p.z)};
+  };
+  for (const Vec& p : points_) take_point(p);
+  struct Walk {
+    std::function<void(Vec)> take;
+    void operator()(const std::vector<Item>& items) const {
+      for (const Item& it : items) {
+        if (it.kind == Item::SPLIT) {
+          (*this)(it.front);
+          (*this)(it.back);
+        } else if (it.kind == Item::PART) {
+          Vec l, h;
+          it.body->bounds(&l, &h);
+          // The eight corners of the body's box, carried into this frame.
+          for (int k = 0; k < 8; k++) {
+            const Vec c = {k & 1 ? h.x : l.x, k & 2 ? h.y : l.y, k & 4 ? h.z : l.z};
+            take(plus(it.on, plus(scale(it.axes[0], c.x), plus(scale(it.axes[1], c.y), scale(it.axes[2], c.z)))));
+          }
+        }
+      }
+    }
+  };
+  Walk{take_point}(items_);
+  if (!any) throw std::logic_error("a model needs a face");
 }
 
 void Model::box(Vec c, Vec h, Paint paint) {
@@ -210,31 +344,111 @@ void Model::hot_spot(int index, Vec at) {
   hots_.emplace_back(index, at);
 }
 
-// One sequence for the items, then the sequences of its splits.
-static void emit(Out& o, const std::vector<Model::Item>& items, const std::vector<Vec>& points,
-          bool own_lighting) {
-  struct Pending {
-    size_t at;
-    const Model::Item* split;
-  };
-  std::vector<Pending> later;
-  for (const Model::Item& it : items) {
-    if (it.split) {
-      // The far side first: A runs first when the plane faces the eye.
-      const size_t at = o.at();
-      o.u16(6);
-      o.vec(it.normal);
-      o.vec(it.on);
-      o.u32(0);
-      o.u32(0);
-      later.push_back({at, &it});
-      continue;
+// Writes one model block: the header, the main sequence, and after each
+// sequence those it starts (the far side of a split, a moving part).
+class Writer {
+ public:
+  Writer(bool own_lighting) : own_lighting_(own_lighting) {}
+
+  Out o;
+  int slots = 0;  // point slots given out so far
+
+  // The items of a sequence whose points sit in slots base.. of `points`.
+  void sequence(const std::vector<Model::Item>& items, const std::vector<Vec>& points, int base) {
+    struct Pending {
+      size_t at;
+      const Model::Item* item;
+    };
+    std::vector<Pending> later;
+    for (const Model::Item& it : items) {
+      switch (it.kind) {
+        case Model::Item::SPLIT: {
+          // The far side first: A runs first when the plane faces the eye.
+          const size_t at = o.at();
+          o.u16(6);
+          o.vec(it.normal);
+          o.vec(it.on);
+          o.u32(0);
+          o.u32(0);
+          later.push_back({at, &it});
+          break;
+        }
+        case Model::Item::PART: {
+          const size_t at = o.at();
+          o.u16(20);
+          o.u16(0);  // offset, below
+          later.push_back({at, &it});
+          break;
+        }
+        case Model::Item::CALL:
+          o.u16(42);
+          o.u16(static_cast<unsigned>(it.parm));
+          o.vec(it.on);
+          break;
+        case Model::Item::FACE:
+          face(it.face, points, base);
+          break;
+      }
     }
-    const Model::Face& f = it.face;
-    const Vec on = points[f.corners[0]];
+    o.u16(0);
+    for (const Pending& p : later) {
+      if (p.item->kind == Model::Item::SPLIT) {
+        const size_t a = o.at();
+        sequence(p.item->back, points, base);
+        const size_t b = o.at();
+        sequence(p.item->front, points, base);
+        o.put32(p.at + 26, static_cast<uint32_t>(a - p.at));
+        o.put32(p.at + 30, static_cast<uint32_t>(b - p.at));
+      } else {
+        const size_t a = o.at();
+        if (a - p.at > 0x7FFF) throw std::length_error("a moving part lies too far from its call");
+        o.put16(p.at + 2, static_cast<unsigned>(a - p.at));
+        part(*p.item);
+      }
+    }
+  }
+
+  // The points of a sequence into slots from base.
+  void define(const std::vector<Vec>& points, int base) {
+    o.u16(3);
+    o.u16(static_cast<unsigned>(points.size()));
+    o.u16(static_cast<unsigned>(base));
+    for (const Vec& p : points) o.vec(p);
+  }
+
+  int take_slots(size_t n) {
+    const int base = slots;
+    slots += static_cast<int>(n);
+    if (slots > 1000) throw std::length_error("a model holds at most 1000 points");
+    return base;
+  }
+
+ private:
+  bool own_lighting_;
+
+  // Opcode 40 or 41, then its body: its own points and parts.
+  void part(const Model::Item& it) {
+    o.u16(it.slide ? 41 : 40);
+    o.u16(static_cast<unsigned>(it.parm));
+    o.vec(it.on);
+    // The matrix takes the outer frame's coordinates into the part's: its
+    // rows are the part's axes.
+    const Vec* e = it.axes;
+    o.vec({e[0].x, e[1].x, e[2].x});
+    o.vec({e[0].y, e[1].y, e[2].y});
+    o.vec({e[0].z, e[1].z, e[2].z});
+    const Model& body = *it.body;
+    const int base = take_slots(body.points_.size());
+    define(body.points_, base);
+    sequence(body.items_, body.points_, base);
+  }
+
+  void face(const Model::Face& f, const std::vector<Vec>& points, int base) {
+    const Vec on = points[static_cast<size_t>(f.corners[0])];
     const unsigned n = static_cast<unsigned>(f.corners.size());
     const bool tex = f.paint.kind == Paint::TEXTURE;
-    if (own_lighting) {
+    auto slot = [base](int c) { return static_cast<unsigned>(c + base); };
+    if (own_lighting_) {
       const size_t start = o.at();
       o.u16(51);
       o.u16(0);  // length, below
@@ -242,12 +456,12 @@ static void emit(Out& o, const std::vector<Model::Item>& items, const std::vecto
       o.vec(on);
       o.u16(tex ? 2 : 0);
       o.u16(n);
-      for (int c : f.corners) o.u16(static_cast<unsigned>(c));
+      for (int c : f.corners) o.u16(slot(c));
       if (tex) {
         o.u16(static_cast<unsigned>(f.paint.index));
         for (unsigned k = 0; k < n; k++) {
           double u, v;
-          corner_uv(static_cast<int>(k), static_cast<int>(n), f.paint, &u, &v);
+          corner_uv(static_cast<int>(k), static_cast<int>(n), f, &u, &v);
           o.fix(u);
           o.fix(v);
         }
@@ -256,7 +470,7 @@ static void emit(Out& o, const std::vector<Model::Item>& items, const std::vecto
                                             : 0x8000u | (static_cast<unsigned>(f.paint.index) & 0xFFF));
       }
       o.put16(start + 2, static_cast<unsigned>(o.at() - start));
-      continue;
+      return;
     }
     const size_t start = o.at();
     o.u16(1);
@@ -268,8 +482,8 @@ static void emit(Out& o, const std::vector<Model::Item>& items, const std::vecto
       o.u16(n);
       for (unsigned k = 0; k < n; k++) {
         double u, v;
-        corner_uv(static_cast<int>(k), static_cast<int>(n), f.paint, &u, &v);
-        o.u16(static_cast<unsigned>(f.corners[k]));
+        corner_uv(static_cast<int>(k), static_cast<int>(n), f, &u, &v);
+        o.u16(slot(f.corners[k]));
         o.fix(u);
         o.fix(v);
       }
@@ -287,75 +501,56 @@ static void emit(Out& o, const std::vector<Model::Item>& items, const std::vecto
       o.u16(4);
       o.u16(n);
     }
-    for (int c : f.corners) o.u16(static_cast<unsigned>(c));
+    for (int c : f.corners) o.u16(slot(c));
     if (o.at() - start > 0x7FFF) throw std::length_error("face too long for its facing test");
     o.put16(start + 2, static_cast<unsigned>(o.at() - start));
   }
-  o.u16(0);
-  for (const Pending& p : later) {
-    const size_t a = o.at();
-    emit(o, p.split->back, points, own_lighting);
-    const size_t b = o.at();
-    emit(o, p.split->front, points, own_lighting);
-    o.put32(p.at + 26, static_cast<uint32_t>(a - p.at));
-    o.put32(p.at + 30, static_cast<uint32_t>(b - p.at));
-  }
-}
+};
 
 void Model::turn(Vec (*to)(Vec)) {
+  // A moving part's body keeps its own frame; only where that frame
+  // stands turns.
   for (Vec& p : points_) p = to(p);
   for (auto& h : hots_) h.second = to(h.second);
-  struct Walk {
-    Vec (*to)(Vec);
-    void operator()(std::vector<Item>& items) const {
-      for (Item& it : items) {
-        if (it.split) {
-          it.normal = to(it.normal);
-          it.on = to(it.on);
-          (*this)(it.front);
-          (*this)(it.back);
-        } else {
-          it.face.normal = to(it.face.normal);
-        }
-      }
-    }
-  };
-  Walk{to}(items_);
+  ItemMap{to, to}(items_);
 }
 
-std::vector<uint8_t> Model::build(Axes axes) const {
+std::vector<uint8_t> Model::build(Axes axes) const { return build(axes, Header{}); }
+
+std::vector<uint8_t> Model::build(Axes axes, const Header& header) const {
   if (points_.empty()) throw std::logic_error("a model needs a face");
   if (axes == Axes::BODY) {
-    // Forward becomes -x and right becomes +y: a turn about z, so faces
-    // keep their outsides and corner order.
     Model body(*this);
-    body.turn([](Vec v) { return Vec{-v.y, v.x, v.z}; });
-    return body.build(Axes::BUILDER);
+    body.turn(to_body);
+    Header h = header;
+    h.piece_offset = to_body(h.piece_offset);
+    return body.build(Axes::BUILDER, h);
   }
-  Out o;
+  if (header.parameters < 0 || header.parameters > 101) throw std::out_of_range("at most 101 parameters");
+  Writer w(own_lighting_);
+  Out& o = w.o;
   o.b.assign(kHeader, 0);
-  Vec lo = points_[0], hi = points_[0];
-  for (const Vec& p : points_) {
-    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-  }
+  Vec lo, hi;
+  bounds(&lo, &hi);
   o.putvec(8, hi);
   o.putvec(20, lo);
-  o.putvec(32, {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2});
-  o.put16(66, static_cast<unsigned>(points_.size()));
-  o.put16(68, 0);
+  if (header.centre) o.putvec(32, {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2});
+  if (header.radius > 0) o.put32(56, static_cast<uint32_t>(to_fix(header.radius)));
+  if (header.piece) {
+    o.put32(4, static_cast<uint32_t>(to_fix(header.piece_size)));
+    o.putvec(82, header.piece_offset);
+  }
+  o.put16(68, static_cast<unsigned>(header.parameters));
   o.b[72] = own_lighting_ ? 1 : 0;
   o.put32(78, static_cast<uint32_t>(o.at()));
 
-  o.u16(3);
-  o.u16(static_cast<unsigned>(points_.size()));
-  o.u16(0);
-  for (const Vec& p : points_) o.vec(p);
+  w.define(points_, w.take_slots(points_.size()));
   if (own_lighting_) {
     o.u16(48);
     o.u8(1);
   }
-  emit(o, items_, points_, own_lighting_);
+  w.sequence(items_, points_, 0);
+  o.put16(66, static_cast<unsigned>(w.slots));
 
   o.put32(74, static_cast<uint32_t>(o.at()));
   for (const auto& [index, at] : hots_) {

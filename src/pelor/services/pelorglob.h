@@ -1,0 +1,35 @@
+// The game's state that its services, the flight and the screens share:
+// the shell, the data path and language, and where the program is (front
+// end or flight, the video-mode index, the view mode, pause).
+#pragma once
+
+#include <cstdint>
+
+#include "datapath.h"
+
+class cWinShell;
+
+extern cWinShell* gpGameShell;
+// The game's data-file search path; start-up fills it.
+extern Datapath pelorDatapath;
+// 0 English, 1 French, 2 German, 3 Italian, 4 Spanish.
+extern int which_lang;
+constexpr int PELOR_LANGUAGES = 5;
+
+// The disk-full message per language, and the current language's (English
+// for a language out of range).
+extern const char* const space_message[PELOR_LANGUAGES];
+const char* pelor_space_message();
+
+// 1 while the front end runs, 0 in flight.
+extern uint8_t in_fbo;
+// The flight's video-mode index 0..3 (320x200, 320x400, 640x480, 1024x768).
+extern int cur_vid_mode;
+// The view mode 0..5; 6 while no cockpit has been built.
+extern int curPelorMode;
+// Nothing moves while it is set.
+extern uint8_t game_paused;
+
+// The texture cache's suspend flag; the frame loop sets it, the cache as
+// built never reads it.
+extern uint8_t cash_suspend_capacitor;

@@ -1,0 +1,100 @@
+#include "piletext.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace {
+
+bool fail(std::string* error, int line, const std::string& what) {
+  if (error) *error = "line " + std::to_string(line) + ": " + what;
+  return false;
+}
+
+}  // namespace
+
+bool piletext_parse(const std::string& text, std::map<int, std::string>* items, std::string* error) {
+  items->clear();
+  std::istringstream in(text);
+  std::string line;
+  for (int number = 1; std::getline(in, line); number++) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '#') continue;
+    size_t i = 0;
+    int item = 0;
+    while (i < line.size() && line[i] >= '0' && line[i] <= '9' && item <= 0xFFFF) item = item * 10 + (line[i++] - '0');
+    if (i == 0 || i >= line.size() || line[i] != ':') return fail(error, number, "want \"item: text\"");
+    if (item > 0xFFFF) return fail(error, number, "item past 65535");
+    i++;
+    if (i < line.size() && line[i] == ' ') i++;
+    std::string out;
+    for (; i < line.size(); i++) {
+      const unsigned char c = static_cast<unsigned char>(line[i]);
+      if (c >= 0x80 || c < 0x20) return fail(error, number, "only printable ASCII in an English text");
+      if (c != '\\') {
+        out += char(c);
+        continue;
+      }
+      const char next = i + 1 < line.size() ? line[i + 1] : 0;
+      if (next != 'n' && next != '\\') return fail(error, number, "escape \\n or \\\\ only");
+      out += next == 'n' ? '\n' : '\\';
+      i++;
+    }
+    if (!items->emplace(item, out).second) return fail(error, number, "item " + std::to_string(item) + " given twice");
+  }
+  return true;
+}
+
+bool piletext_id_of(const std::string& file_name, int* id) {
+  const std::string base = std::filesystem::path(file_name).filename().string();
+  int v = 0;
+  size_t i = 0;
+  while (i < base.size() && base[i] >= '0' && base[i] <= '9' && v <= 0xFFFF) v = v * 10 + (base[i++] - '0');
+  if (i == 0 || v < 3 || v > 0xFFFF || (i < base.size() && base[i] != '-' && base[i] != '.')) return false;
+  *id = v;
+  return true;
+}
+
+std::vector<std::string> piletext_items(const std::map<int, std::string>& items) {
+  std::vector<std::string> v(items.empty() ? 0 : size_t(items.rbegin()->first) + 1);
+  for (const auto& [item, text] : items) v[size_t(item)] = text;
+  return v;
+}
+
+bool piletext_read_folder(const std::string& folder, std::vector<PiletextResource>* out, std::string* error) {
+  out->clear();
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+    if (e.path().extension() == ".txt") files.push_back(e.path());
+  if (ec) {
+    *error = folder + ": " + ec.message();
+    return false;
+  }
+  std::set<int> ids;
+  for (const std::filesystem::path& f : files) {
+    int id = 0;
+    if (!piletext_id_of(f.string(), &id)) {
+      *error = f.string() + ": the name does not begin with a resource id";
+      return false;
+    }
+    if (!ids.insert(id).second) {
+      *error = f.string() + ": a second file for resource " + std::to_string(id);
+      return false;
+    }
+    std::ifstream in(f, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::map<int, std::string> items;
+    std::string why;
+    if (!in || !piletext_parse(text.str(), &items, &why)) {
+      *error = f.string() + ": " + (why.empty() ? "cannot read it" : why);
+      return false;
+    }
+    out->push_back({id, piletext_items(items)});
+  }
+  std::sort(out->begin(), out->end(), [](const PiletextResource& a, const PiletextResource& b) { return a.id < b.id; });
+  return true;
+}

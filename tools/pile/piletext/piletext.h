@@ -1,0 +1,26 @@
+// String resources from text: a file per resource, named by the resource
+// id and a word ("556-game.txt"), holding "item: text" lines. Blank lines
+// and lines beginning with '#' are skipped; one blank after the colon is
+// dropped; in a text "\n" is a line break and "\\" a backslash. Items not
+// given are empty texts. The texts are the fonts' bytes: for English,
+// ASCII only.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+// The items of one file; false with a message naming the line.
+bool piletext_parse(const std::string& text, std::map<int, std::string>* items, std::string* error);
+// The resource id a file name begins with; false when it begins with none.
+bool piletext_id_of(const std::string& file_name, int* id);
+// Items 0 up to the highest given, the others empty.
+std::vector<std::string> piletext_items(const std::map<int, std::string>& items);
+
+struct PiletextResource {
+  int id;
+  std::vector<std::string> items;
+};
+// Every "*.txt" file of the folder, in order of id; false with a message
+// naming the file when one is not a string file or two give one id.
+bool piletext_read_folder(const std::string& folder, std::vector<PiletextResource>* out, std::string* error);
