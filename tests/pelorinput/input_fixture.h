@@ -12,6 +12,7 @@
 #include "defehand.h"
 #include "joystick.h"
 #include "kb.h"
+#include "pelorglob.h"
 #include "pelorinput.h"
 #include "pl_joystick.h"
 #include "pl_script.h"
@@ -87,6 +88,7 @@ class WindowTest : public InputTest {
     plat_script_clear();
     gShellQuitSeen = 0;
     shell = new cWinShell(0, &instance);
+    gpGameShell = shell;
     ASSERT_EQ(shell->Init(GetDefaultEventHandler(), "pelor95", "Velivar for Windows 95"), 1);
     ASSERT_EQ(shell->GetDisplayDevice()->Init(&cap, kDispInitFullScreen), DISP_OK);
     _grs_sys_info info;
@@ -96,6 +98,7 @@ class WindowTest : public InputTest {
     KbQueueFlush();
   }
   void TearDown() override {
+    gpGameShell = nullptr;
     delete shell;
     plat_script_clear();
     while (plat_peek_message(nullptr, 0, 0, true)) {

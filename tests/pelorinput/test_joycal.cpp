@@ -12,6 +12,7 @@
 #include "joycal.h"
 #include "pl_clock.h"
 #include "pl_display.h"
+#include "pelortext.h"
 #include "res.h"
 #include "test_font.h"
 
@@ -21,7 +22,7 @@ constexpr int W = 640, H = 480;
 
 // A window with the shell clock at 280 ticks a second, a 640 x 480 screen
 // canvas under a palette whose greys run backwards (white is entry 0), the
-// text font and the page's strings.
+// game's text font (a small font made in code) and the page's strings.
 class Joycal : public WindowTest {
  protected:
   std::vector<uint8_t> pixels = std::vector<uint8_t>(W * H, 0);
@@ -57,8 +58,14 @@ class Joycal : public WindowTest {
       ASSERT_TRUE(ResAddRef(MKREF(JOYCAL_STRINGS, JOYCAL_FIRST_ITEM + p), text.c_str(), uint32_t(text.size() + 1)));
     }
     joycal_background = nullptr;
+    in_fbo = 0;
+    cur_vid_mode = 2;
+    text_init();
+    ASSERT_NE(textfont, nullptr);
   }
   void TearDown() override {
+    text_term();
+    which_lang = 0;
     joycal_background = nullptr;
     grd_screen_canvas = nullptr;
     ResShutdown();
@@ -293,11 +300,11 @@ TEST_F(Joycal, AxesNeverCalibratedGetDefaults) {
 
 TEST_F(Joycal, PhaseTextsAndTheirErasing) {
   attach();
-  CfgSetValue("language", CFG_INT, CfgInt(2));
+  which_lang = 2;
   EXPECT_STREQ(joycal_phase_text(JOYCAL_HAT), "Move der joystick hat to all extremes.");
-  CfgSetValue("language", CFG_INT, CfgInt(7));
+  which_lang = 7;
   EXPECT_STREQ(joycal_phase_text(JOYCAL_HAT), "Move joystick hat to all extremes.");
-  CfgDeleteKey("language");
+  which_lang = 0;
   EXPECT_STREQ(joycal_phase_text(0), "a");
   EXPECT_STREQ(joycal_phase_text(JOYCAL_DONE), "aaaaaaaaa");
 

@@ -1,13 +1,16 @@
 #include "joycal.h"
 
-#include <cstring>
+#include <cstdio>
 
 #include "blit.h"
-#include "config.h"
 #include "font.h"
 #include "joystick.h"
 #include "palette.h"
+#include "pelorglob.h"
 #include "pelorinput.h"
+#include "pelorstr.h"
+#include "pelortext.h"
+#include "pelortimer.h"
 #include "res.h"
 #include "ui.h"
 #include "wsshell.h"
@@ -36,17 +39,14 @@ constexpr short TEXT_X = 75, TEXT_Y = 300, TEXT_WIDTH = 165;
 constexpr short BOX_MARGIN = 4, MARKER_REACH = 2;
 constexpr short BUTTON_X = 118, BUTTON_Y = 138, BUTTON_STEP = 20, BUTTON_SIZE = 12;
 constexpr short HAT_X = 218, HAT_Y = 133, HAT_REACH = 8, HAT_BOX = 12;
-// The game's text font, locked here until the text services give it.
-constexpr Id TEXT_FONT = 919;
 // A button state is steady after 4096/65536 s.
 constexpr int64_t STEADY = 4096;
 
-grs_font* font = nullptr;
 Rect text_rect{0, 0, 0, 0};
 bool text_shown = false;
 
 uint8_t stable_buttons = 0;
-int64_t stable_time = 0;
+GameTime stable_time = 0;
 bool first_read = true;
 
 // What the live test shows now (the boxes start raised, no button held);
@@ -58,15 +58,6 @@ struct Shown {
 };
 Shown shown;
 
-// 16.16 seconds of the shell clock (280 ticks a second), in 64 bits.
-int64_t game_seconds() { return int64_t(input_shell_ticks()) * 65536 / 280; }
-
-// The configured language 0..4 (English for any other).
-int language() {
-  CfgValue v;
-  if (!CfgGetValue("language", CFG_INT, &v) || v.num < 0 || v.num > 4) return 0;
-  return v.num;
-}
 
 // The screen canvas for the time of the page's drawing; outside a frame
 // also the display's lock.
@@ -74,8 +65,7 @@ struct OnScreen {
   bool ok;
   cWinDispDevice* device = nullptr;
   explicit OnScreen(bool lock = false) : ok(grd_screen_canvas && gr_push_canvas(grd_screen_canvas) == 0) {
-    cWinShell* shell = lock ? ShellGetInstance() : nullptr;
-    device = shell ? shell->GetDisplayDevice() : nullptr;
+    device = lock && gpGameShell ? gpGameShell->GetDisplayDevice() : nullptr;
     if (device) device->Lock();
   }
   ~OnScreen() {
@@ -126,16 +116,16 @@ void hat_place(int hat, short* x, short* y) {
   }
 }
 
+// Wrapped to the page's width in the text font, at screen pixels.
 void show_text(const char* s) {
-  if (!font || !s) return;
+  if (!textfont || !s || !*s) return;
   char buf[512];
-  strncpy(buf, s, sizeof buf - 1);
-  buf[sizeof buf - 1] = 0;
-  gr_font_string_wrap(font, buf, TEXT_WIDTH);
+  snprintf(buf, sizeof buf, "%s", s);
+  gr_font_string_wrap(textfont, buf, TEXT_WIDTH);
   short w, h;
-  gr_font_string_size(font, buf, &w, &h);
+  gr_font_string_size(textfont, buf, &w, &h);
   grd_canvas->gc.fcolor = joycal_dark;
-  grd_canvas_table->string(font, buf, TEXT_X, TEXT_Y);
+  text_string(buf, TEXT_X, TEXT_Y);
   text_rect = Rect{TEXT_X, TEXT_Y, short(TEXT_X + w), short(TEXT_Y + h)};
   text_shown = true;
 }
@@ -143,21 +133,6 @@ void show_text(const char* s) {
 void erase_text() {
   if (text_shown) debevel(&text_rect);
   text_shown = false;
-}
-
-void lock_font() {
-  void* f = ResLockData(TEXT_FONT);
-  if (f && gr_font_valid(f, ResSize(TEXT_FONT))) {
-    font = static_cast<grs_font*>(f);
-  } else {
-    if (f) ResUnlockData(TEXT_FONT);
-    font = nullptr;
-  }
-}
-
-void unlock_font() {
-  if (font) ResUnlockData(TEXT_FONT);
-  font = nullptr;
 }
 
 // The skips of what the joystick lacks.
@@ -170,8 +145,8 @@ void skip_absent() {
 }  // namespace
 
 const char* joycal_phase_text(int p) {
-  if (p == JOYCAL_HAT) return joycal_hat_texts[language()];
-  return static_cast<const char*>(RefGetItem(MKREF(JOYCAL_STRINGS, JOYCAL_FIRST_ITEM + p)));
+  if (p == JOYCAL_HAT) return joycal_hat_texts[which_lang >= 0 && which_lang < PELOR_LANGUAGES ? which_lang : 0];
+  return get_temp_string(MKREF(JOYCAL_STRINGS, JOYCAL_FIRST_ITEM + p));
 }
 
 void joycal_init() {
@@ -190,7 +165,6 @@ void joycal_init() {
   joycal.current = 0;
   filtered_joy_read_buttons_init();
   CursorHide(nullptr);
-  lock_font();
 }
 
 void joycal_setup_for_type(int type) {
@@ -247,7 +221,6 @@ void joycal_cleanup() {
   input_save_calibration_values();
   uiJoystickMouseOn = 1;
   CursorShow(nullptr);
-  unlock_font();
 }
 
 void filtered_joy_read_buttons_init() {
@@ -258,7 +231,7 @@ void filtered_joy_read_buttons_init() {
 
 uint8_t filtered_joy_read_buttons() {
   const uint8_t raw = JoyReadButtons();
-  const int64_t now = game_seconds();
+  const GameTime now = sys_timer_seconds();
   if (first_read) {
     first_read = false;
     stable_buttons = raw;
@@ -321,18 +294,17 @@ void joystick_flutz_draw() {
     const Rect box = button_box(i);
     bevel(&box);
   }
-  show_text(static_cast<const char*>(RefGetItem(MKREF(JOYCAL_STRINGS, JOYCAL_TEST_ITEM))));
+  show_text(get_temp_string(MKREF(JOYCAL_STRINGS, JOYCAL_TEST_ITEM)));
 }
 
 void joystick_flutz() {
   joystick_flutz_draw();
   while (!input_kbhit()) {
-    cWinShell* shell = ShellGetInstance();
-    if (!shell || gShellQuitSeen) break;
-    shell->BeginFrame();
-    shell->PumpMessages();
+    if (!gpGameShell || gShellQuitSeen) break;
+    gpGameShell->BeginFrame();
+    gpGameShell->PumpMessages();
     joystick_flutz_frame();
-    shell->EndFrame();
+    gpGameShell->EndFrame();
   }
   if (input_kbhit()) input_getch();
   OnScreen on(true);

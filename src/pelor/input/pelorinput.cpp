@@ -12,6 +12,8 @@
 #include "joystick.h"
 #include "kb.h"
 #include "mouse.h"
+#include "pelorglob.h"
+#include "pelortimer.h"
 #include "pilot.h"
 #include "slew.h"
 #include "wsshell.h"
@@ -176,7 +178,7 @@ void ui_setup() {
   HotkeyInit(50);
   // No pointer confinement: the pointer has the whole screen.
   uiSlabFocusAdd(&main_slab, &root_region, ALL_EVENTS);
-  MouseSetTimeSource(input_shell_ticks);
+  MouseSetTimeSource(sys_timer);
   // Double clicks of the left button: a press waits 5 ticks for a second
   // one, which must come within 175 ticks of the release.
   uiClickButtons = 1;
@@ -226,11 +228,6 @@ void input_shutdown() {
 }
 
 bool input_active() { return active; }
-
-uint32_t input_shell_ticks() {
-  cWinShell* s = ShellGetInstance();
-  return s ? s->GetTime() : 0;
-}
 
 Fixpoint compute_next_input(uint16_t direction, InputRamp* r) {
   const int64_t now = sim_C_time;
@@ -500,10 +497,9 @@ uint16_t input_getch() {
   if (!active) return static_cast<uint16_t>(stdin_getch());
   while (!input_kbhit()) {
     // Closing the window ends the wait, so the game can leave its own way.
-    cWinShell* shell = ShellGetInstance();
-    if (gShellQuitSeen || !shell) return 0;
+    if (gShellQuitSeen || !gpGameShell) return 0;
     plat_wait_message();
-    if (!shell->PumpMessages() || gShellQuitSeen) return 0;
+    if (!gpGameShell->PumpMessages() || gShellQuitSeen) return 0;
   }
   const kbs_event ev = KbQueuePop();
   if (ev.code == KBC_NONE && ev.down == 0) DbgError(1, "input_getch() 1\n");

@@ -36,8 +36,6 @@ int input_startup();
 void input_init();
 void input_shutdown();
 bool input_active();
-// The shell clock's ticks (0 without a shell): the mouse's time stamps.
-uint32_t input_shell_ticks();
 // The per-frame read of joystick and keys into the control values.
 void input_all();
 
