@@ -21,23 +21,56 @@ inline bool empty(const grs_bitmap *bm) { return bm->w <= 0 || bm->h <= 0; }
 
 inline bool transparent(const grs_bitmap *bm) { return bm->flags & BMF_TRANS; }
 
-// Copies one row, skipping zeros when asked.
+// True when the w bytes at d and at s do not overlap.
+inline bool disjoint(const uint8_t *d, const uint8_t *s, int w) {
+  const uintptr_t pd = reinterpret_cast<uintptr_t>(d), ps = reinterpret_cast<uintptr_t>(s);
+  return pd + static_cast<uintptr_t>(w) <= ps || ps + static_cast<uintptr_t>(w) <= pd;
+}
+
+// Copies one row, skipping zeros when asked. See-through rows go eight
+// pixels at a time: a run of zeros is skipped, a run without one copied
+// whole, and a mixed one merged under a mask of its non-zero bytes; rows
+// that overlap their source keep the pixel-by-pixel order.
 inline void put_row(uint8_t *d, const uint8_t *s, int w, bool trans) {
   if (!trans) {
     memcpy(d, s, static_cast<size_t>(w));
     return;
   }
-  for (int i = 0; i < w; i++)
+  int i = 0;
+  if (disjoint(d, s, w)) {
+    constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    for (; i + 8 <= w; i += 8) {
+      uint64_t v;
+      memcpy(&v, s + i, 8);
+      if (v == 0) continue;
+      // The top bit of each byte, set where the source byte is not zero.
+      const uint64_t drawn = (((v & low7) + low7) | v) & ~low7;
+      if (drawn != ~low7) {
+        const uint64_t mask = (drawn >> 7) * 0xFF;
+        uint64_t o;
+        memcpy(&o, d + i, 8);
+        v = (o & ~mask) | (v & mask);
+      }
+      memcpy(d + i, &v, 8);
+    }
+  }
+  for (; i < w; i++)
     if (s[i]) d[i] = s[i];
 }
 
 // Byte moves up to a dword boundary of the destination, then dwords, then
-// the tail; the same pixels as put_row.
+// the tail; the same pixels as put_row. The dwords of a row apart from its
+// source go in one move.
 inline void put_row_aligned(uint8_t *d, const uint8_t *s, int w) {
   int i = 0;
   while (i < w && (reinterpret_cast<uintptr_t>(d + i) & 3)) {
     d[i] = s[i];
     i++;
+  }
+  const int dwords = (w - i) & ~3;
+  if (disjoint(d + i, s + i, dwords)) {
+    memcpy(d + i, s + i, static_cast<size_t>(dwords));
+    i += dwords;
   }
   for (; i + 4 <= w; i += 4) memcpy(d + i, s + i, 4);
   for (; i < w; i++) d[i] = s[i];

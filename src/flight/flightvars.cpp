@@ -79,7 +79,6 @@
   X(Fixpoint, dke, 0) X(Fixpoint, dka, 0) X(Fixpoint, dkr, 0)                     \
   X(Fixpoint, t_elevator, 0) X(Fixpoint, t_aileron, 0) X(Fixpoint, t_rudder, 0)   \
   X(Fixpoint, MOVRA_speed_limit, 0x1040000) /* 260 */                            \
-  X(Fixpoint, key_aileron, 0) X(Fixpoint, key_elevator, 0) X(Fixpoint, key_rudder, 0) \
   X(Fixpoint, sin_aileron, 0) X(Fixpoint, cos_aileron, 0x10000)                   \
   X(Fixpoint, sin_elevator, 0) X(Fixpoint, cos_elevator, 0x10000)                 \
   X(Fixpoint, sin_rudder, 0) X(Fixpoint, cos_rudder, 0x10000)                     \
@@ -100,13 +99,10 @@
   X(int, MOVRA_plane, 0) X(int, MOVRA_tow_release, 0)                                    \
   X(int, MOVRA_global_do_crash, 0) X(unsigned char, crd_incrash, 0)                     \
   X(int, MOVRA_gyro_terms, 1) X(MOVRA_function, airplane_forces, Extra_300S_idof)     \
-  X(int, do_me_do_me, 0) X(int, counter, 0) X(unsigned char, PELOR_current_throttle, 0) \
-  X(int, key_lbrake, 0) X(int, key_rbrake, 0) X(unsigned char, rope_there, 0)      \
+  X(int, do_me_do_me, 0) X(int, counter, 0) X(unsigned char, rope_there, 0)                     \
   X(short, therm_count, 0) X(int, minRelObj, 0) X(int, numBreakObjs, 0)        \
   X(int, MOVRA_crash_mode, 0)                                                     \
-  X(int, joy_aileron, 0) X(int, joy_elevator, 0) X(int, joy_rudder, 0)            \
-  X(unsigned char, set_trim, 0) X(unsigned char, set_autocoord, 0)                \
-  X(unsigned int, all_buttons, 0) X(int, thermal_tluc_tab, 0)
+  X(unsigned char, set_trim, 0) X(int, thermal_tluc_tab, 0)
 
 // Tables that are zero at load.
 #define FLIGHT_ZERO_TABLES(X)                                                       \
@@ -125,7 +121,7 @@
   X(Fixpoint, l_vtail, [6]) X(Fixpoint, h_vtail, [6])                              \
   X(Fixpoint, k, [2][MOVRA_BODIES][MOVRA_COORDS]) X(Fixpoint, save, [7][2])      \
   X(Fixpoint, MOVRA_hoop_quat, [4]) X(Fixpoint, powder_puff, [8][4])             \
-  X(signed char, motion, [6]) X(_PelorObj*, RopeSegs, [8])                               \
+  X(_PelorObj*, RopeSegs, [8])                                                     \
   X(Fixpoint, global_wind, [2]) X(Fixpoint, Thermals, [MAX_THERMALS][5])           \
   X(Fixpoint, autopilot_quat, [4]) X(flight_info_block, fbd_info, )                \
   X(Fixpoint, Vht_X, [6]) X(Fixpoint, Vht_Z, [6]) X(Fixpoint, Vt_X, [6])           \

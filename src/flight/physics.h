@@ -8,8 +8,9 @@
 // flight loop exists.
 extern unsigned char crd_incrash;
 
-// The flight loop's input globals that the flight model reads and writes;
-// defined with its globals until the flight loop exists.
+// The game input's control values that the flight model reads and writes;
+// the input module defines them. set_trim is the flight hotkeys', defined
+// with the flight model's globals until those exist.
 // Six control axes; 3 the throttle (-128 full), 4 and 5 head pitch and yaw.
 extern signed char motion[6];
 extern unsigned char PELOR_current_throttle;  // the input's throttle notch

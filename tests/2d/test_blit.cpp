@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -138,6 +139,69 @@ TEST_F(GrBlit, TransparentAndOpaque) {
       blit(&b.bm, 3, 2);
       EXPECT_EQ(mem, want) << "flags " << flags;
     }
+  }
+}
+
+// Rows of every width and start, with runs of zeros, of non-zeros and
+// mixtures: opaque ones copied whole, see-through ones leaving exactly the
+// zero pixels alone.
+TEST_F(GrBlit, RowsOfEveryWidthAndStart) {
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  for (uint16_t flags : {uint16_t(0), uint16_t(BMF_TRANS)})
+    for (int w = 0; w <= W - 8; w++)
+      for (int x = 0; x < 8; x++) {
+        std::vector<uint8_t> src(static_cast<size_t>(w) * 2 + 1);
+        for (size_t k = 0; k < src.size(); k++) {
+          const uint32_t r = next() % 8;
+          src[k] = r < 3 ? 0 : r < 6 ? static_cast<uint8_t>(1 + next() % 255) : (k / 8) % 2 ? 0 : 0x80;
+        }
+        grs_bitmap bm;
+        gr_init_bitmap(&bm, src.data(), BMT_FLAT8, flags, static_cast<short>(w), 2);
+        for (auto blit : {flat8_flat8_ubitmap, flat8_flat8_ubitmap_aligned, gen_flat8_bitmap}) {
+          for (size_t k = 0; k < mem.size(); k++) mem[k] = static_cast<uint8_t>(next());
+          const auto want = model(x, 5, w, 2, [&](int i, int j) {
+            const uint8_t s = src[static_cast<size_t>(j) * w + i];
+            return s || !flags ? s : -1;
+          });
+          blit(&bm, static_cast<short>(x), 5);
+          ASSERT_EQ(mem, want) << "flags " << flags << ", width " << w << " at " << x;
+        }
+      }
+}
+
+// A bitmap over the canvas's own row, drawn a few pixels on: see-through,
+// each pixel is read after the ones before it were drawn, as one at a time;
+// opaque through the aligned blit, as byte moves to a dword boundary, then
+// dword moves.
+TEST_F(GrBlit, RowOverItsOwnPixels) {
+  for (int shift : {1, 3, 4, 7}) {
+    const int w = W - 1 - shift;
+    auto start = [&] {
+      for (int k = 0; k < W; k++) mem[k] = k % 5 == 2 ? 0 : static_cast<uint8_t>(10 + k);
+      return std::vector<uint8_t>(mem.begin(), mem.begin() + W);
+    };
+    grs_bitmap bm;
+    std::vector<uint8_t> want = start();
+    for (int k = 0; k < w; k++)
+      if (want[k]) want[k + shift] = want[k];
+    gr_init_bitmap(&bm, mem.data(), BMT_FLAT8, BMF_TRANS, static_cast<short>(w), 1);
+    flat8_flat8_ubitmap(&bm, static_cast<short>(shift), 0);
+    EXPECT_EQ(std::vector<uint8_t>(mem.begin(), mem.begin() + W), want) << "see-through " << shift;
+
+    want = start();
+    uint8_t *d = want.data() + shift;
+    const uint8_t *sp = want.data();
+    int i = 0;
+    for (; i < w && (reinterpret_cast<uintptr_t>(mem.data() + shift + i) & 3); i++) d[i] = sp[i];
+    for (; i + 4 <= w; i += 4) memcpy(d + i, sp + i, 4);
+    for (; i < w; i++) d[i] = sp[i];
+    gr_init_bitmap(&bm, mem.data(), BMT_FLAT8, 0, static_cast<short>(w), 1);
+    flat8_flat8_ubitmap_aligned(&bm, static_cast<short>(shift), 0);
+    EXPECT_EQ(std::vector<uint8_t>(mem.begin(), mem.begin() + W), want) << "aligned " << shift;
   }
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "breakobj.h"
-#include "flightvars.h"
+#include "flight_reset.h"
 #include "physserv.h"
 #include "qzbytes.h"
 
@@ -34,12 +34,12 @@ inline std::vector<uint8_t> crash_item(QVec3 offset, QVec3 half, double size = 1
 class FlightFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    MOVRA_reset_globals();
+    reset_flight_globals();
     was_ = set_physics_services(&h);
   }
   void TearDown() override {
     set_physics_services(was_);
-    MOVRA_reset_globals();
+    reset_flight_globals();
   }
 
   HeadlessPhysics h;

@@ -5,15 +5,15 @@
 #include <string>
 
 #include "aerotab.h"
-#include "flightvars.h"
+#include "flight_reset.h"
 #include "flugbau.h"
 
 namespace {
 
 class Aerotab : public ::testing::Test {
  protected:
-  void SetUp() override { MOVRA_reset_globals(); }
-  void TearDown() override { MOVRA_reset_globals(); }
+  void SetUp() override { reset_flight_globals(); }
+  void TearDown() override { reset_flight_globals(); }
 };
 
 using Table6 = Fixpoint[AERO_ENTRIES][6][6];

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "airplane.h"
-#include "flightvars.h"
+#include "flight_reset.h"
 #include "flugbau.h"
 #include "forces.h"
 #include "movra.h"
@@ -36,12 +36,12 @@ void test_forces(int b) {
 class Airplane : public ::testing::Test {
  protected:
   void SetUp() override {
-    MOVRA_reset_globals();
+    reset_flight_globals();
     for (int i = 0; i < 3; ++i)
       force[i] = torque[i] = R(0);
     load = R(0);
   }
-  void TearDown() override { MOVRA_reset_globals(); }
+  void TearDown() override { reset_flight_globals(); }
 
   // The aircraft of a type at the given angles and body rates, at rest.
   static void build(int type, double pitch = 0, double roll = 0, double yaw = 0) {
@@ -265,7 +265,7 @@ TEST_F(Airplane, ReadOutFactors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MOVRA_reset_globals();
+    reset_flight_globals();
     S[0][2][0] = S[0][2][1] = F(0);
     c.set();
     EXPECT_EQ(c.readout().val, c.want);

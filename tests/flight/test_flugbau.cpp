@@ -8,7 +8,7 @@
 #include "aerotab.h"
 #include "flight_fixture.h"
 #include "flightstep.h"
-#include "flightvars.h"
+#include "flight_reset.h"
 #include "flugbau.h"
 #include "movra.h"
 #include "vessafix.h"
@@ -17,8 +17,8 @@ namespace {
 
 class Flugbau : public ::testing::Test {
  protected:
-  void SetUp() override { MOVRA_reset_globals(); }
-  void TearDown() override { MOVRA_reset_globals(); }
+  void SetUp() override { reset_flight_globals(); }
+  void TearDown() override { reset_flight_globals(); }
 };
 
 // Every table and scalar a build writes, for comparing two builds.
@@ -225,7 +225,7 @@ TEST_F(Flugbau, BuildClearsBloodAndResetRestoresLoadValues) {
   MOVRA_tow_release = 101;
   MOVRA_db_fac = Fixpoint::from_int(3);
   MOVRA_plane_stress[SU31][0] = Fixpoint::from_raw(0);
-  MOVRA_reset_globals();
+  reset_flight_globals();
   EXPECT_EQ(gyro_scale.val, 0xb333);  // 0.7 until a type is built
   EXPECT_EQ(MOVRA_sailplane_aoi.val, 0x3333);
   EXPECT_EQ(MOVRA_db_fac.val, 0x9999);

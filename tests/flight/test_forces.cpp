@@ -4,7 +4,7 @@
 
 #include "aerotab.h"
 #include "airplane.h"
-#include "flightvars.h"
+#include "flight_reset.h"
 #include "flugbau.h"
 #include "forces.h"
 #include "gear.h"
@@ -28,12 +28,12 @@ class Forces : public ::testing::Test {
   HeadlessPhysics world;
   PhysicsServices* was = nullptr;
   void SetUp() override {
-    MOVRA_reset_globals();
+    reset_flight_globals();
     was = set_physics_services(&world);
   }
   void TearDown() override {
     set_physics_services(was);
-    MOVRA_reset_globals();
+    reset_flight_globals();
   }
 
   // Level at 800 m, velocity v (world axes), the engine stopped; the
@@ -270,7 +270,7 @@ TEST_F(Forces, WashFromBodyZerosEngine) {
 TEST_F(Forces, GroundRest) {
   for (int type = 0; type < MOVRA_NUM_TYPES; ++type) {
     SCOPED_TRACE(type);
-    MOVRA_reset_globals();
+    reset_flight_globals();
     world.base = F(100);
     FlugZeugBau(type);
     MOVRA_engine_idle = R(0);

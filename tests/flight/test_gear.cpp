@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "flightvars.h"
+#include "flight_reset.h"
 #include "flugbau.h"
 #include "forces.h"
 #include "gear.h"
@@ -22,13 +22,13 @@ class Gear : public ::testing::Test {
   HeadlessPhysics ground;
   PhysicsServices* was = nullptr;
   void SetUp() override {
-    MOVRA_reset_globals();
+    reset_flight_globals();
     ground.base = F(100);
     was = set_physics_services(&ground);
   }
   void TearDown() override {
     set_physics_services(was);
-    MOVRA_reset_globals();
+    reset_flight_globals();
   }
 
   // Level, at (0, 0, z) with velocity v, the working state a copy.
@@ -75,7 +75,7 @@ TEST_F(Gear, ContactKinds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MOVRA_reset_globals();
+    reset_flight_globals();
     FlugZeugBau(c.type);
     for (int k = 0; k < 8; ++k)
       if (k != c.point)
@@ -118,7 +118,7 @@ TEST_F(Gear, HardLandingNoseFirst) {
   for (int type = 0; type < MOVRA_NUM_TYPES * 2; ++type) {
     const int strong = type / MOVRA_NUM_TYPES;
     SCOPED_TRACE(testing::Message() << "type " << type % MOVRA_NUM_TYPES << " strong " << strong);
-    MOVRA_reset_globals();
+    reset_flight_globals();
     FlugZeugBau(type % MOVRA_NUM_TYPES);
     MOVRA_load_limit = F(strong ? 20 : 10);
     throttle_setting = F(128);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "flightvars.h"
+#include "flight_reset.h"
 #include "flugbau.h"
 #include "movra.h"
 #include "physics.h"
@@ -22,11 +22,11 @@ void test_idof(int b) {
 class Movra : public ::testing::Test {
  protected:
   void SetUp() override {
-    MOVRA_reset_globals();
+    reset_flight_globals();
     std::fill_n(calls, MOVRA_BODIES, 0);
     std::fill_n(accel, MOVRA_COORDS, R(0));
   }
-  void TearDown() override { MOVRA_reset_globals(); }
+  void TearDown() override { reset_flight_globals(); }
 
   // An aircraft-shaped body at rest, level, with the test's function.
   static void make_body(int b, int coords = MOVRA_COORDS) {

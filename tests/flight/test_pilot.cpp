@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "airplane.h"
-#include "flightvars.h"
+#include "flight_reset.h"
 #include "flugbau.h"
 #include "forces.h"
 #include "movra.h"
@@ -33,12 +33,12 @@ class Pilot : public ::testing::Test {
   HeadlessPhysics seen;
   PhysicsServices* was = nullptr;
   void SetUp() override {
-    MOVRA_reset_globals();
+    reset_flight_globals();
     was = set_physics_services(&seen);
   }
   void TearDown() override {
     set_physics_services(was);
-    MOVRA_reset_globals();
+    reset_flight_globals();
   }
 };
 

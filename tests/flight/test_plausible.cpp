@@ -43,7 +43,7 @@ class Plausible : public FlightFixture {
   // alpha above it, at 800 m, elevator e and the throttle; the controls set by the
   // test directly (the head button holds the step's own).
   void air_start(int type, double v, double alpha = 0, double gamma = 0, double e = 0, int throttle = 128) {
-    MOVRA_reset_globals();  // controls, inputs and thermals of any flight before
+    reset_flight_globals();  // controls, inputs and thermals of any flight before
     MOVRA_init(&h);
     FlugZeugBau(type);
     Fixpoint start[6][2] = {{F(0), D(-v * std::cos(gamma))}, {F(0), R(0)}, {F(800), D(v * std::sin(gamma))},
@@ -132,7 +132,7 @@ const char* const names[] = {"Extra300S", "Decathlon", "Pitts", "SU31", "Grob103
 TEST_F(Plausible, RestOnTheGroundAfterSettling) {
   for (int type = 0; type < MOVRA_NUM_TYPES; ++type) {
     SCOPED_TRACE(names[type]);
-    MOVRA_reset_globals();
+    reset_flight_globals();
     h.calls.clear();
     h.base = F(100);
     MOVRA_init(&h);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "airplane.h"
-#include "flightvars.h"
+#include "flight_reset.h"
 #include "flugbau.h"
 #include "forces.h"
 #include "movra.h"
@@ -15,8 +15,8 @@ Fixpoint F(int whole) { return Fixpoint::from_int(whole); }
 
 class Propeller : public ::testing::Test {
  protected:
-  void SetUp() override { MOVRA_reset_globals(); }
-  void TearDown() override { MOVRA_reset_globals(); }
+  void SetUp() override { reset_flight_globals(); }
+  void TearDown() override { reset_flight_globals(); }
 
   static void air(Fixpoint x, Fixpoint y, Fixpoint z, Fixpoint omega) {
     Vl_X = x;
@@ -114,7 +114,7 @@ TEST_F(Propeller, EngineSpeedGrowsWithThrottle) {
   Fixpoint last_speed = R(0), last_thrust = R(0);
   for (int throttle : {0, 32, 64, 128}) {
     SCOPED_TRACE(throttle);
-    MOVRA_reset_globals();
+    reset_flight_globals();
     FlugZeugBau(Extra300S);
     airplane_forces = propeller_only;
     throttle_setting = F(throttle);

@@ -104,7 +104,7 @@ TEST_F(Tow, GliderFollowsTheTowPlane) {
   EXPECT_EQ(h.count("sfx"), 0);
 
   // Alone, from the same start, the glider falls behind.
-  MOVRA_reset_globals();
+  reset_flight_globals();
   FreeObjSystem();
   InitObjSystem(kMapTiles, kMapTiles);
   t = 0;
@@ -123,7 +123,7 @@ TEST_F(Tow, Releases) {
   enum { kForce, kKey, kTapeEnd };
   for (int how : {kForce, kKey, kTapeEnd}) {
     SCOPED_TRACE(how);
-    MOVRA_reset_globals();
+    reset_flight_globals();
     FreeObjSystem();
     InitObjSystem(kMapTiles, kMapTiles);
     h.calls.clear();
