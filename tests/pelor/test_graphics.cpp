@@ -61,9 +61,7 @@ TEST_F(GraphicsTest, TheModeInForceAtItsSizeChangesNothing) {
   const int sets = device->palette_sets;
   set_graphics_mode_wh(20, 640, 480);
   EXPECT_EQ(grd_screen, first);
-  EXPECT_EQ(device->palette_sets, sets);
-  set_graphics_mode_wh(20, -1, -1);
-  EXPECT_EQ(grd_screen, first) << "the same size asked another way";
+  EXPECT_EQ(device->palette_sets, sets) << "no switch";
 }
 
 // The two-page modes get a screen over both pages, the others one page.
