@@ -32,6 +32,18 @@ void status_over(RendererVertex* const* v, int n, CameraVertex::Status& any, Cam
   all = status_of(b);
 }
 
+// The end a shared edge is cut from, the same for both polygons on it and
+// either way round: the one with the smaller screen x. An end behind the
+// camera has no screen position of this frame (its x is whatever an earlier
+// projection left), so then the camera-space points decide.
+bool starts_first(const RendererVertex& a, const RendererVertex& b) {
+  if (a.status.in_front && b.status.in_front) return a.x.raw() <= b.x.raw();
+  const QVec3 &p = a.point, &q = b.point;
+  if (p.x.raw() != q.x.raw()) return p.x.raw() < q.x.raw();
+  if (p.y.raw() != q.y.raw()) return p.y.raw() < q.y.raw();
+  return p.z.raw() <= q.z.raw();
+}
+
 // The routing shared by polygons and triangles.
 void render_through_table(Texture* texture, uint8_t* clut, uint8_t colour, uint8_t perspective, int n,
                           RendererVertex* const* v, int unclipped);
@@ -195,7 +207,7 @@ void Renderer::next_clip_and_render(RendererPolygon& poly, int plane, int more) 
 
 void Renderer::clip(int plane, const RendererVertex& a, Fixpoint da, const RendererVertex& b, Fixpoint db,
                     RendererVertex& out) const {
-  const bool a_first = a.x.raw() <= b.x.raw();
+  const bool a_first = starts_first(a, b);
   const RendererVertex& s = a_first ? a : b;
   const RendererVertex& e = a_first ? b : a;
   const Fixpoint ds = a_first ? da : db, de = a_first ? db : da;

@@ -77,7 +77,8 @@ class Renderer {
   void clip_and_render(RendererPolygon& poly, int plane, int more) const;
   void next_clip_and_render(RendererPolygon& poly, int plane, int more) const;
   // out = where the edge a-b crosses the plane, interpolated from the end
-  // with the smaller screen x, so a shared edge gives the same vertex
+  // with the smaller screen x (from the smaller camera-space point when an
+  // end is behind the camera), so a shared edge gives the same vertex
   // whichever polygon clips it and in whichever direction.
   void clip(int plane, const RendererVertex& a, Fixpoint da, const RendererVertex& b, Fixpoint db,
             RendererVertex& out) const;

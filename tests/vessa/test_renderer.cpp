@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "2d.h"
@@ -214,6 +215,39 @@ TEST_F(RendererTest, SharedEdgeIsBitIdentical) {
   for (int k = 1; k < 4; ++k) {
     const grs_poly_vertex other = crossing(calls[k]);
     EXPECT_EQ(0, std::memcmp(&first, &other, sizeof first)) << k;
+  }
+}
+
+// An end behind the camera keeps whatever screen position an earlier
+// projection left in it; where such an edge crosses the hither plane does
+// not depend on it, nor on which way round the edge is listed.
+TEST_F(RendererTest, HitherCrossingIgnoresTheScreenPositionOfTheEndBehind) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> across(-30, 30), ahead(1.5, 40), behind(-30, 0.9);
+  cam_.set_shift(0);  // hither 1.0
+  for (int trial = 0; trial < 200; ++trial) {
+    RendererVertex* a = vertex(V(-ahead(rng), across(rng), across(rng)), across(rng), across(rng));
+    RendererVertex* b = vertex(V(-behind(rng), across(rng), across(rng)), across(rng), across(rng));
+    ASSERT_TRUE(a->status.in_front);
+    ASSERT_FALSE(b->status.in_front);
+    const Fixpoint da = cam_.plane_distance(a->point, Camera::PLANE_HITHER);
+    const Fixpoint db = cam_.plane_distance(b->point, Camera::PLANE_HITHER);
+    RendererVertex first{}, out{};
+    for (int k = 0; k < 4; ++k) {
+      // Left of a, right of it, and the other way round.
+      b->x = a->x + F(k % 2 ? 500 : -500);
+      if (k < 2)
+        renderer_.clip(Camera::PLANE_HITHER, *b, db, *a, da, out);
+      else
+        renderer_.clip(Camera::PLANE_HITHER, *a, da, *b, db, out);
+      if (k == 0) first = out;
+      SCOPED_TRACE(::testing::Message() << "trial " << trial << " case " << k);
+      EXPECT_EQ(out.point, first.point);
+      EXPECT_EQ(out.u.raw(), first.u.raw());
+      EXPECT_EQ(out.v.raw(), first.v.raw());
+      EXPECT_EQ(out.x.raw(), first.x.raw());
+      EXPECT_EQ(out.y.raw(), first.y.raw());
+    }
   }
 }
 
