@@ -249,14 +249,15 @@ namespace {
 // A shared vertex copies the coarser level's projection for the window when
 // the coarser grid, set up just before this one, stored it; otherwise (that
 // window did not draw the coarser level) it is projected here, never taken
-// from an entry of an earlier frame.
+// from an entry of an earlier frame. A vertex on the hole's ring keeps what
+// it holds for the finer level either way: where the finer square touches
+// this one's edge, a ring vertex is also a shared one.
 void project_vertex(MeshVertex& v, const Camera& camera, int window, int fresh) {
   const int cur = MeshVertex::current_cache;
-  if (v.shared && fresh) {
+  if (v.shared && fresh)
     v.load(v.source->cache.entry[MeshVertex::Cache::index(window, 1 - cur)]);
-    return;
-  }
-  camera.project_if_in_front(v);
+  else
+    camera.project_if_in_front(v);
   if (v.cached) v.store(v.cache.entry[MeshVertex::Cache::index(window, cur)]);
 }
 

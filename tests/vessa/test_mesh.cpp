@@ -312,6 +312,62 @@ TEST_F(TwoLevels, AWindowThatDidNotProjectTheCoarserLevelProjectsItself) {
   }
 }
 
+// Level 4 (12 facets of 16 from (-32, -32)) around level 3 (12 facets of 8
+// from (0, 0)), whose hole, the finer level 2 (6 facets of 4 from (0, 24)),
+// touches its west edge: column 0 of level 3 is at once its shared border
+// and its hole's ring, from row 3 to row 6.
+class TouchingHole : public MeshTest {
+ protected:
+  void outer() {
+    Mesh::SetupLevel(ImageCoOrd(2, 4), ImageCoOrd(-32, -32), ImageCoOrd(0, 0), 6, 6, 4);
+    Mesh::SetupGrid(view_, eye_, ImageCoOrd(0, 0), 0, F(0), 1, 0);
+    fill_facets(true);
+    draw(4, 0, 0);
+  }
+  void middle() {
+    Mesh::SetupLevel(ImageCoOrd(1, 4), ImageCoOrd(0, 0), ImageCoOrd(0, 24), 6, 3, 3);
+    Mesh::SetupGrid(view_, eye_, ImageCoOrd(-32, -32), 6, F(0), 1, 1);
+    fill_facets(true);
+  }
+  void finest() {
+    Mesh::SetupLevel(ImageCoOrd(3, 3), ImageCoOrd(0, 24), ImageCoOrd(0, 0), 3, 0, 2);
+    Mesh::SetupGrid(view_, eye_, ImageCoOrd(0, 0), 6, F(0), 0, 1);
+    fill_facets(true);
+    draw(2, 1, 1);
+  }
+  void draw(int L, int finest, int previous) {
+    cam_.set_shift(L == 2 ? -2 : L - 2);
+    BeginObjPass(0, L);
+    Mesh::render(renderer_, 0, Mesh::RenderDirection(6), finest, previous);
+    EndObjPass();
+    ASSERT_TRUE(Mesh::haveProjected);
+  }
+
+  ImageCoOrd eye_{12, 36};
+  Transform view_ = tilted(12, 36, 150);
+  MinusXAxisCamera cam_{ImageCoOrd(640, 480), F(1.5), F(1), IdentityTransform()};
+  Renderer renderer_{cam_};
+};
+
+TEST_F(TouchingHole, ARingVertexOnTheSharedBorderKeepsWhatItCopied) {
+  // An earlier frame left other values in every slot.
+  for (int k = 0; k < Mesh::curNumAllocedVertices; k++)
+    for (auto& e : Mesh::vertex[k].cache.entry) std::memset(static_cast<void*>(&e), 0x5A, sizeof e);
+  cam_.set_view(ImageCoOrd(640, 480), F(1.5), F(1), view_);
+  outer();
+  middle();
+  ASSERT_TRUE(Mesh::vertex_at(0, 4).shared && Mesh::vertex_at(0, 4).cached);
+  draw(3, 0, 1);
+  Fields border[4];
+  for (int i = 0; i <= 3; i++) border[i] = fields(Mesh::vertex_at(0, 3 + i));
+  finest();
+  // The finer level's west border is the middle level's, as drawn this frame.
+  for (int i = 0; i <= 3; i++) {
+    SCOPED_TRACE(i);
+    expect_same(fields(Mesh::vertex_at(0, 2 * i)), border[i]);
+  }
+}
+
 // Level 4, 8 facets of 16 from (0, 0): 128 units a side.
 TEST_F(MeshTest, LevelBoxTest) {
   struct Case {
