@@ -368,6 +368,38 @@ TEST_F(TouchingHole, ARingVertexOnTheSharedBorderKeepsWhatItCopied) {
   }
 }
 
+TEST_F(TouchingHole, TheBorderFacetsStayWholeAndTheFansUseOnlyThisGrid) {
+  cam_.set_view(ImageCoOrd(640, 480), F(1.5), F(1), view_);
+  outer();
+  // Vertices an earlier level left on screen.
+  for (int k = 0; k < Mesh::curNumAllocedVertices; k++) {
+    Mesh::vertex[k].status.in_front = Mesh::vertex[k].status.on_screen = 1;
+    Mesh::vertex[k].status.off_bottom = Mesh::vertex[k].status.off = 0;
+  }
+  middle();
+  const int n = Mesh::numFacet;
+  for (int i = 0; i < n; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(Mesh::facet_at(i, 0).visible);
+    EXPECT_TRUE(Mesh::facet_at(i, n - 1).visible);
+    EXPECT_TRUE(Mesh::facet_at(0, i).visible);
+    EXPECT_TRUE(Mesh::facet_at(n - 1, i).visible);
+  }
+  // What lies inside the hole beyond the border facets is still hidden.
+  for (int j = 4; j <= 5; j++) EXPECT_FALSE(Mesh::vertex_at(2, j).inside) << j;
+  EXPECT_FALSE(Mesh::facet_at(1, 4).visible);
+  calls.clear();
+  draw(3, 0, 1);
+  ASSERT_FALSE(calls.empty());
+  for (const Call& c : calls)
+    for (const grs_poly_vertex* p : c.v) {
+      const int k = vertex_index(p);
+      if (k >= 0) {
+        EXPECT_TRUE(Mesh::vertex[k].inside) << k % (n + 1) << "," << k / (n + 1);
+      }
+    }
+}
+
 // Level 4, 8 facets of 16 from (0, 0): 128 units a side.
 TEST_F(MeshTest, LevelBoxTest) {
   struct Case {
