@@ -16,6 +16,13 @@ class Texture;
 // library's polygon vertex, handed over without copying.
 typedef CameraVertex RendererVertex;
 
+// Whether the 2D library's clipping entries take a projected vertex: they
+// draw nothing of a polygon with a coordinate at or beyond +-8192.0.
+inline bool in_2d_clip_range(const CameraVertex& v) {
+  constexpr fix limit = 0x20000000;
+  return v.x.raw() > -limit && v.x.raw() < limit && v.y.raw() > -limit && v.y.raw() < limit;
+}
+
 struct RendererPolygon {
   static constexpr int MAX_VERTICES = 12;
 
@@ -82,6 +89,15 @@ class Renderer {
   // whichever polygon clips it and in whichever direction.
   void clip(int plane, const RendererVertex& a, Fixpoint da, const RendererVertex& b, Fixpoint db,
             RendererVertex& out) const;
+  // A vertex's distance from a clip plane, positive on the visible side. For
+  // the four side planes a projected vertex within the 2D clipper's range is
+  // measured on the screen, as the 2D library's clipping decides, so that a
+  // facet the renderer clips and one the 2D library clips agree about which
+  // side of the window's edge a vertex they share lies on (the plane's own
+  // distance can say otherwise by a fraction of a pixel); any other is the
+  // camera's plane distance.
+  Fixpoint distance(const RendererVertex& v, int plane) const;
+  bool measured_on_screen(const RendererVertex& v, int plane) const;
 
   void pipeline(const RendererTriangle& tri) const;
   void pipeline_transformed(const RendererTriangle& tri) const;

@@ -214,4 +214,55 @@ TEST(RendererSharedEdges, AFacetTheRendererClipsMeetsOneThe2DLibraryClips) {
   grd_canvas = nullptr;
 }
 
+TEST(RendererSharedEdges, AVertexTheProjectionPutsInsideTheWindowIsInsideForTheClipping) {
+  // Far away at the finest level's shift the projection is coarse: a point
+  // a hair outside the top plane can project a few hundredths of a pixel
+  // inside the window. A triangle from it to two points above the window
+  // then covers a few pixels of row 0 for the 2D library, which the mesh
+  // uses for the facets beside it; the renderer draws the same.
+  ASSERT_EQ(gri_init(), 0);
+  std::vector<uint8_t> mine(640 * 480), theirs(640 * 480);
+  grs_canvas canvas{}, other{};
+  gr_init_canvas(&canvas, mine.data(), BMT_FLAT8, 640, 480);
+  gr_init_canvas(&other, theirs.data(), BMT_FLAT8, 640, 480);
+  MinusXAxisCamera cam(ImageCoOrd(640, 480), F(1.5), F(1), IdentityTransform());
+  cam.set_shift(-2);
+  const Renderer renderer(cam);
+  auto projected = [&](const QVec3& p) {
+    RendererVertex v{};
+    v.point = p;
+    cam.project_if_in_front(v);
+    return v;
+  };
+  int cases = 0;
+  for (int k = 0; k < 4000 && cases < 20; ++k) {
+    const double depth = 2500 + 37.0 * k, across = -600 + 0.31 * k;
+    RendererVertex b = projected(QVec3(F(-depth), F(across), Fixpoint::from_raw(Fr(depth / 1.5) + (k % 61) - 30)));
+    if (b.y.raw() < 0 || cam.plane_distance(b.point, Camera::PLANE_TOP).raw() >= 0) continue;
+    // A shallow edge to a point a pixel above and 60 to the left, and one
+    // to a point far above.
+    RendererVertex a = projected(QVec3(F(-depth), F(across - depth * 60 / 360), F((depth + depth / 360) / 1.5)));
+    RendererVertex t = projected(QVec3(F(-depth), F(across - depth / 360), F(depth / 1.5 + depth / 6)));
+    ASSERT_TRUE(a.status.in_front && t.status.in_front && b.status.on_screen);
+    std::fill(mine.begin(), mine.end(), 0);
+    std::fill(theirs.begin(), theirs.end(), 0);
+    RendererVertex saved[3] = {b, a, t};
+    gr_set_canvas(&canvas);
+    RendererPolygon poly{};
+    poly.colour = 7;
+    poly.count = 3;
+    poly.vertices[0] = &b, poly.vertices[1] = &a, poly.vertices[2] = &t;
+    renderer.pipeline_projected(poly);
+    gr_set_canvas(&other);
+    grs_poly_vertex* v[3] = {saved[0].poly_vertex(), saved[1].poly_vertex(), saved[2].poly_vertex()};
+    grd_driver_canvas_table->poly(7, 3, v);
+    const long drawn = std::count(theirs.begin(), theirs.end(), 7);
+    if (drawn == 0) continue;  // no pixel's sample point in the sliver
+    cases++;
+    EXPECT_EQ(std::count(mine.begin(), mine.end(), 7), drawn) << k;
+  }
+  EXPECT_GE(cases, 5);
+  grd_canvas = nullptr;
+}
+
 }  // namespace

@@ -251,6 +251,34 @@ TEST_F(RendererTest, HitherCrossingIgnoresTheScreenPositionOfTheEndBehind) {
   }
 }
 
+// A crossing of the top or bottom edge made between two vertices on the
+// left or right edge (themselves made on that plane) lies on that edge
+// too, even where an end is too far out for the 2D clipper's crossing.
+TEST_F(RendererTest, ACutAlongAWindowEdgeStaysOnIt) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> depth(200, 3000), row(20, 460), near_depth(0.3, 2);
+  cam_.set_shift(-2);  // far points project coarsely
+  for (int trial = 0; trial < 200; ++trial) {
+    for (int plane : {Camera::PLANE_LEFT, Camera::PLANE_RIGHT}) {
+      const double x = plane == Camera::PLANE_LEFT ? 0 : 640;
+      // One end on screen, the other close to the eye and far above, both
+      // on the window's edge as clipping makes them.
+      RendererVertex s{}, e{};
+      cam_.unproject(SubPixelImageCoOrd(F(x), F(row(rng))), F(depth(rng)), s.point);
+      cam_.unproject(SubPixelImageCoOrd(F(x), F(-30000)), F(near_depth(rng)), e.point);
+      s.status.in_front = e.status.in_front = 1;
+      cam_.project_on_plane(s, plane);
+      cam_.project_on_plane(e, plane);
+      ASSERT_EQ(s.x.raw(), e.x.raw());
+      RendererVertex out{};
+      renderer_.clip(Camera::PLANE_TOP, s, renderer_.distance(s, Camera::PLANE_TOP), e,
+                     renderer_.distance(e, Camera::PLANE_TOP), out);
+      EXPECT_EQ(out.x.raw(), s.x.raw()) << "trial " << trial << " plane " << plane;
+      EXPECT_EQ(out.y.raw(), 0);
+    }
+  }
+}
+
 TEST_F(RendererTest, OnThePlaneStaysAndBetweenTwoOnThePlaneIsRemoved) {
   // Plane 2 (right) of the main camera at depth 8 is y = 8 / 1.125 = 7.111...
   // Use depth 9 where it is y = 8: b and d on it, c beyond it.
