@@ -693,6 +693,41 @@ TEST_F(FacetTest, PartlyBehindOrPerspectiveClippedGoesThroughTheRenderer) {
   }
 }
 
+// Just beyond the hither plane and far to the left, a corner lies more
+// than 8192 pixels out, where the 2D library's clipping draws nothing: the
+// linear facet goes through the renderer instead, flat or textured.
+TEST_F(FacetTest, ACornerBeyondThe2DClippersReachGoesThroughTheRenderer) {
+  const QVec3 far_out[4] = {V(-1.2, -40, 0.5), V(-10, 2, 2), V(-10, -2, -2), V(-10, 2, -2)};
+  for (bool textured : {false, true})
+    for (bool planar : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "textured " << textured << " planar " << planar);
+      place(far_out);
+      ASSERT_TRUE(v_[0].status.in_front);
+      ASSERT_LT(v_[0].x_screen().raw(), -0x20000000);
+      f_.texture.texture = textured ? &tex_ : nullptr;
+      f_.planar = planar;
+      Mesh::doPerMap = 0;
+      BeginObjPass(0, 2);
+      CollectFacetObjs(0, 0, planar);
+      RewindFacetObjs();
+      Mesh::listsConsumed = 0;
+      calls.clear();
+      f_.do_render(renderer_, Mesh::RenderDirection(0));
+      EXPECT_EQ(Mesh::listsConsumed, planar ? 1 : 2);
+      ASSERT_FALSE(calls.empty());
+      bool made = false;
+      for (const Call& k : calls) {
+        EXPECT_EQ(k.entry.find("per_"), std::string::npos) << k.entry;
+        for (const grs_poly_vertex* p : k.v) {
+          made |= corner_of(p) < 0;
+          EXPECT_GT(p->x, -0x20000000);
+        }
+      }
+      EXPECT_TRUE(made);
+      EndObjPass();
+    }
+}
+
 // Objects on the far half show before the near half is drawn over them;
 // moving the eye across the diagonal swaps triangles and lists together.
 TEST_F(FacetTest, EyeAcrossTheDiagonalSwapsTrianglesAndTheirLists) {
