@@ -121,11 +121,13 @@ void World::sky_pass(grs_canvas* canvas, const QVec3& eye, const Matrix33& orien
   const Fixpoint nx = fx(8) * ux, ny = fx(8) * camera.aspect * uy;
   const Fixpoint c0 = -(nx * A.x + ny * A.y);
 
-  // The lowest colour reaches down to where the terrain mesh ends.
+  // The lowest colour reaches down to where the terrain mesh ends; never
+  // above the horizon (an eye below height 0 would turn the start positive,
+  // out of the ramp and of the runs' order).
   if (eye.z.raw() > fix_from_int(1000))
     sky_runs[1] = -4000;
   else
-    sky_runs[1] = -((eye.z * fx(15)) / fx(2 * land->quality[10] + 1)).raw() / FIX_UNIT;
+    sky_runs[1] = std::min(0, -((eye.z * fx(15)) / fx(2 * land->quality[10] + 1)).raw() / FIX_UNIT);
 
   const int W = canvas->bm.w, H = canvas->bm.h;
   const Fixpoint fW = fx(W), fH = fx(H);

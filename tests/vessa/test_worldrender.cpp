@@ -213,8 +213,9 @@ namespace {
 // its own so the level drawn can be read back from the bitmap's size.
 constexpr int kAcross = 2, kDown = 2;
 
-void write_fixture(const char* name) {
+void write_fixture(const char* name, double height_base = 0) {
   Land* land = new Land(ImageCoOrd(kAcross, kDown));
+  land->height_base = F(height_base);
   for (int t = 0; t < kAcross * kDown; t++) {
     ByteImage* heights = image_of(64, 64, [t](unsigned i, unsigned) { return (i + 64 * (t % kAcross)) / 4; });
     ByteImage* tex = image_of(256, 256, [](unsigned x, unsigned y) { return ((x / 8 + y / 8) & 1) ? 0x1C : 0xE0; });
@@ -384,6 +385,37 @@ TEST_F(SmallWorld, UnseenLevelSkippedLookingDownEndsThePassLookingUp) {
   EXPECT_EQ(screen.ticks, 9);
   EXPECT_EQ(Mesh::level, 2);
   DeleteObj(obj);
+}
+
+// Eyes below height 0 over a land whose heights start below it: the sky
+// pass keeps the lowest colour's start at or below the horizon, so the runs
+// stay in order, every ramp index stays inside the ramp, and the light band
+// just above the horizon is there.
+TEST_F(SmallWorld, AnEyeBelowHeightZeroKeepsTheSkyInOrder) {
+  for (double base : {-100.0, -300.0, -600.0}) {
+    SCOPED_TRACE(base);
+    textures_.reset();
+    world_.reset();
+    write_fixture("below.res", base);
+    world_.reset(new World("below.res", nullptr, nullptr));
+    world_->land->set_detail(4);
+    textures_.reset(new LoadedTextures(world_->land));
+    window_.c = &canvas_;
+    // Above every hill (heights 0..31 over the base).
+    const QVec3 eye(F(300), F(-200), F(base + 40));
+    std::fill(pixels_.begin(), pixels_.end(), 0);
+    frame(eye, DirectionMatrix33(looking(200, 0)));
+    EXPECT_LE(World::sky_runs[1], 0);
+    for (int r = 1; r < World::sky_runs[0]; r++) EXPECT_LT(World::sky_runs[r], World::sky_runs[r + 1]) << r;
+    ASSERT_GT(World::sky_runs[2], 3 * 8);
+    // Level: the horizon is the middle row; two rows above it, the band.
+    for (int x = 0; x < 320; x += 16) EXPECT_EQ(pixels_[117 * 320 + x], World::sky_ramp[0]) << x;
+    // Looking up until the horizon lies 30 rows under the window: every
+    // run starts below it, and the window shows the top of the ramp.
+    std::fill(pixels_.begin(), pixels_.end(), 0);
+    frame(eye, DirectionMatrix33(looking(200, std::atan(150.0 / 180) * 180 / M_PI)));
+    EXPECT_EQ(std::count(pixels_.begin(), pixels_.end(), World::sky_ramp[255]), long(pixels_.size()));
+  }
 }
 
 namespace {
