@@ -128,6 +128,21 @@ void Renderer::pipeline_projected(const RendererPolygon& poly) const {
   clip_and_render(copy, Camera::PLANE_HITHER, 1);
 }
 
+int Renderer::next_plane(int plane) {
+  switch (plane) {
+    case Camera::PLANE_HITHER:
+      return Camera::PLANE_LEFT;
+    case Camera::PLANE_LEFT:
+      return Camera::PLANE_TOP;
+    case Camera::PLANE_TOP:
+      return Camera::PLANE_RIGHT;
+    case Camera::PLANE_RIGHT:
+      return Camera::PLANE_BOTTOM;
+    default:
+      return -1;
+  }
+}
+
 void Renderer::clip_and_render(RendererPolygon& poly, int plane, int more) const {
   VertexPool& pool = VertexPool::pool();
   const Fixpoint zero = Fixpoint::from_raw(0);
@@ -176,7 +191,7 @@ void Renderer::clip_and_render(RendererPolygon& poly, int plane, int more) const
     dprev = zero;
     dcur = dnext;
   }
-  next_clip_and_render(poly, plane - 1, more);
+  next_clip_and_render(poly, next_plane(plane), more);
 }
 
 void Renderer::next_clip_and_render(RendererPolygon& poly, int plane, int more) const {
@@ -343,7 +358,7 @@ void Renderer::clip_and_render(const RendererTriangle& tri, int plane, int more)
   const int mask = (da.raw() > 0) + 2 * (db.raw() > 0) + 4 * (dc.raw() > 0);
   if (mask == 0) return;
   if (mask == 7) {
-    next_clip_and_render(tri, plane - 1, more);
+    next_clip_and_render(tri, next_plane(plane), more);
     return;
   }
   RendererVertex x, y;
@@ -352,7 +367,7 @@ void Renderer::clip_and_render(const RendererTriangle& tri, int plane, int more)
     t.vertices[0] = p;
     t.vertices[1] = q;
     t.vertices[2] = r;
-    next_clip_and_render(t, plane - 1, more);
+    next_clip_and_render(t, next_plane(plane), more);
   };
   switch (mask) {
     case 1:  // only a inside

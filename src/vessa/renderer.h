@@ -80,8 +80,14 @@ class Renderer {
   // The entry for projected polygons (at most 7 vertices). The caller's
   // polygon is never changed.
   void pipeline_projected(const RendererPolygon& poly) const;
-  // Clips in place against one plane, then goes on with plane - 1.
+  // Clips in place against one plane, then goes on with the next: the
+  // hither plane, then the side planes in the order the 2D library's
+  // clipping takes the window's edges (left, top, right, bottom), so that an
+  // edge leaving the window through two of them is cut at the same points
+  // by both.
   void clip_and_render(RendererPolygon& poly, int plane, int more) const;
+  // The plane clipped after this one; -1 after the last.
+  static int next_plane(int plane);
   void next_clip_and_render(RendererPolygon& poly, int plane, int more) const;
   // out = where the edge a-b crosses the plane, interpolated from the end
   // with the smaller screen x (from the smaller camera-space point when an
