@@ -248,7 +248,8 @@ bool Renderer::measured_on_screen(const RendererVertex& v, int plane) const {
   // the one the plane's distance over the depth gives, within a pixel.
   const double depth = camera.plane_distance(v.point, Camera::PLANE_EYE).raw();
   if (depth <= 0) return false;
-  const double centre = (plane == Camera::PLANE_TOP || plane == Camera::PLANE_BOTTOM ? camera.centre.y : camera.centre.x).raw();
+  const bool vertical = plane == Camera::PLANE_TOP || plane == Camera::PLANE_BOTTOM;
+  const double centre = (vertical ? camera.centre.y : camera.centre.x).raw();
   const double expected = centre * camera.plane_distance(v.point, plane).raw() / depth;
   return std::fabs(expected - screen_distance(camera, v, plane).raw()) < 65536.0;
 }

@@ -649,8 +649,9 @@ TEST_F(SampleWorld, AnyViewAfterAJumpIsWholeAndTheSameEachTime) {
       if (layout == 0)
         view.reset(new CentredWorldView(scr, world_.get(), 0, 640, 480, nullptr, nullptr));
       else
-        view.reset(new TripleWorldView(scr, world_.get(), 0, ImageExtent(160, 0, 320, 240), ImageExtent(0, 0, 160, 240),
-                                       ImageExtent(480, 0, 160, 240), 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr));
+        view.reset(new TripleWorldView(scr, world_.get(), 0, ImageExtent(160, 0, 320, 240),
+                                       ImageExtent(0, 0, 160, 240), ImageExtent(480, 0, 160, 240), 0, 0, nullptr,
+                                       nullptr, nullptr, nullptr, nullptr));
       // Every window of the view, row by row.
       auto draw = [&](const QVec3& eye, const Matrix33& o, unsigned char fill) {
         view->frame_start();
