@@ -189,15 +189,22 @@ class AxisCamera : public Camera {
     const fix q = c != 0 ? static_cast<fix>(dividend / c) : (SD > 0 ? FIX_MAX : -FIX_MAX);
     return SD > 0 ? q : fix_sub_wrap(0, q);
   }
+  // A point close to the eye and far to the side lies tens of thousands of
+  // pixels out: its offset from the centre is held to +-28672.0 instead of
+  // wrapping round to a position on the other side, or on screen.
+  static Fixpoint held(int64_t offset) {
+    constexpr int64_t limit = 0x70000000;
+    return Fixpoint::from_raw(static_cast<fix>(offset < -limit ? -limit : offset > limit ? limit : offset));
+  }
   Fixpoint scaled(Fixpoint a, fix rho) const {
-    return Fixpoint::from_raw(static_cast<fix>((static_cast<int64_t>(a.raw()) * rho) >> (16 + shift)));
+    return held((static_cast<int64_t>(a.raw()) * rho) >> (16 + shift));
   }
   Fixpoint screen_x(const QVec3& p, fix rho) const {
     const Fixpoint t = scaled(at(p, RI), rho);
     return SR > 0 ? centre.x + t : centre.x - t;
   }
   Fixpoint screen_y(const QVec3& p, fix rho) const {
-    const Fixpoint t = vertical_over_horizontal * scaled(at(p, U), rho);
+    const Fixpoint t = held((static_cast<int64_t>(vertical_over_horizontal.raw()) * scaled(at(p, U), rho).raw()) >> 16);
     return SU > 0 ? centre.y - t : centre.y + t;
   }
   Fixpoint w_of(fix rho) const {

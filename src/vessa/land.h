@@ -96,6 +96,10 @@ class Land {
   // the eye.
   static void place_levels(ImageCoOrd origin[11], ImageCoOrd eye_cell[11], const ImageCoOrd& eye,
                            const QVec3& forward, const int quality[11], int lo, int hi);
+  // The squares of levels lo..hi as the frame's terrain pass places them
+  // for an eye (world frame) and its orientation.
+  void place_frame_levels(const QVec3& eye, const Matrix33& orientation, int lo, int hi, ImageCoOrd origin[11],
+                          ImageCoOrd eye_cell[11]) const;
   // Heights, textures, haze and facet flags of the mesh's current level.
   void setup_level_grid(const Transform& view, const ImageCoOrd& eye_cell, const ImageCoOrd& coarser_origin,
                         int coarser_quality, int level, int has_hole, int previous);

@@ -40,16 +40,29 @@ void Land::estimate_bounding_box(const Transform& view) {
   Mesh::EstimateBoundingBox(view, height_base, height_vectors[0], height_vectors[255]);
 }
 
+namespace {
+
+// The eye's land position, whole world units.
+ImageCoOrd land_eye_cell(const QVec3& eye) { return ImageCoOrd(eye.x.raw() >> 16, (-eye.y).raw() >> 16); }
+
+}  // namespace
+
+void Land::place_frame_levels(const QVec3& eye, const Matrix33& orientation, int lo, int hi, ImageCoOrd origin[11],
+                              ImageCoOrd eye_cell[11]) const {
+  // The main camera's forward direction in the land frame.
+  const QVec3 land_forward(-orientation.m[0][0], orientation.m[1][0], -orientation.m[2][0]);
+  place_levels(origin, eye_cell, land_eye_cell(eye), land_forward, quality, lo, hi);
+}
+
 void Land::render(GameScreen* screen, const QVec3& eye, const Matrix33& orientation, const Transform& view,
                   int nwindow, Window** windows, Renderer** renderers, Fixpoint altitude, int lo, int hi) {
   setup_height_table(view);
   Mesh::perMapRadius = per_map_radius;
 
   const QVec3 forward(-orientation.m[0][0], -orientation.m[1][0], -orientation.m[2][0]);
-  const QVec3 land_forward(forward.x, -forward.y, forward.z);
-  const ImageCoOrd eye_cell(eye.x.raw() >> 16, (-eye.y).raw() >> 16);
+  const ImageCoOrd eye_cell = land_eye_cell(eye);
   ImageCoOrd origin[11], cell[11];
-  place_levels(origin, cell, eye_cell, land_forward, quality, lo, hi);
+  place_frame_levels(eye, orientation, lo, hi, origin, cell);
 
   nwindow = std::min(nwindow, kMaxWindows);
   int previous = 0;

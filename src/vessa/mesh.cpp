@@ -179,8 +179,13 @@ void Mesh::SetupGrid(const Transform& view, const ImageCoOrd& eye, const ImageCo
 
   if (has_hole) {
     const ImageExtent& e = excludeRegExt;
-    for (int j = e.y + 1; j <= e.bottom; j++)
-      for (int i = e.x + 1; i <= e.right; i++) vertexRow[j][i].inside = 0;
+    // Where the finer square touches this one's edge, the hole would take
+    // the inner corners of the border facets there, and the transition zone
+    // would draw those facets from what no grid of this frame wrote. They
+    // stay, so that the whole border meets the coarser level; the finer
+    // level, drawn after, covers them.
+    for (int j = std::max(e.y + 1, 2); j <= std::min(e.bottom, n - 2); j++)
+      for (int i = std::max(e.x + 1, 2); i <= std::min(e.right, n - 2); i++) vertexRow[j][i].inside = 0;
     for (int j = e.y; j <= e.bottom + 1; j++) vertexRow[j][e.x].cached = vertexRow[j][e.right + 1].cached = 1;
     for (int i = e.x + 1; i <= e.right; i++) vertexRow[e.y][i].cached = vertexRow[e.bottom + 1][i].cached = 1;
   }
@@ -249,14 +254,15 @@ namespace {
 // A shared vertex copies the coarser level's projection for the window when
 // the coarser grid, set up just before this one, stored it; otherwise (that
 // window did not draw the coarser level) it is projected here, never taken
-// from an entry of an earlier frame.
+// from an entry of an earlier frame. A vertex on the hole's ring keeps what
+// it holds for the finer level either way: where the finer square touches
+// this one's edge, a ring vertex is also a shared one.
 void project_vertex(MeshVertex& v, const Camera& camera, int window, int fresh) {
   const int cur = MeshVertex::current_cache;
-  if (v.shared && fresh) {
+  if (v.shared && fresh)
     v.load(v.source->cache.entry[MeshVertex::Cache::index(window, 1 - cur)]);
-    return;
-  }
-  camera.project_if_in_front(v);
+  else
+    camera.project_if_in_front(v);
   if (v.cached) v.store(v.cache.entry[MeshVertex::Cache::index(window, cur)]);
 }
 

@@ -141,8 +141,11 @@ void MeshFacet::do_render(const Renderer& r, Mesh::RenderDirection) {
       texture.texture ? render_textured(1) : render_flat();
     } else if (off) {
       drawn = false;
-    } else if (persp) {
-      render_the_hard_way(r, 1);
+    } else if (persp || !(in_2d_clip_range(*top_left) && in_2d_clip_range(*top_right) &&
+                          in_2d_clip_range(*bottom_left) && in_2d_clip_range(*bottom_right))) {
+      // A corner the 2D library's clipping cannot take (far beside the eye)
+      // would lose the facet: the renderer clips it in camera space.
+      render_the_hard_way(r, persp);
     } else {
       noclip = all.on_screen;
       texture.texture ? render_textured(0) : render_flat();

@@ -1,5 +1,7 @@
 #include "renderer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "2d.h"
@@ -30,6 +32,18 @@ void status_over(RendererVertex* const* v, int n, CameraVertex::Status& any, Cam
   }
   any = status_of(a);
   all = status_of(b);
+}
+
+// The end a shared edge is cut from, the same for both polygons on it and
+// either way round: the one with the smaller screen x. An end behind the
+// camera has no screen position of this frame (its x is whatever an earlier
+// projection left), so then the camera-space points decide.
+bool starts_first(const RendererVertex& a, const RendererVertex& b) {
+  if (a.status.in_front && b.status.in_front) return a.x.raw() <= b.x.raw();
+  const QVec3 &p = a.point, &q = b.point;
+  if (p.x.raw() != q.x.raw()) return p.x.raw() < q.x.raw();
+  if (p.y.raw() != q.y.raw()) return p.y.raw() < q.y.raw();
+  return p.z.raw() <= q.z.raw();
 }
 
 // The routing shared by polygons and triangles.
@@ -114,10 +128,25 @@ void Renderer::pipeline_projected(const RendererPolygon& poly) const {
   clip_and_render(copy, Camera::PLANE_HITHER, 1);
 }
 
+int Renderer::next_plane(int plane) {
+  switch (plane) {
+    case Camera::PLANE_HITHER:
+      return Camera::PLANE_LEFT;
+    case Camera::PLANE_LEFT:
+      return Camera::PLANE_TOP;
+    case Camera::PLANE_TOP:
+      return Camera::PLANE_RIGHT;
+    case Camera::PLANE_RIGHT:
+      return Camera::PLANE_BOTTOM;
+    default:
+      return -1;
+  }
+}
+
 void Renderer::clip_and_render(RendererPolygon& poly, int plane, int more) const {
   VertexPool& pool = VertexPool::pool();
   const Fixpoint zero = Fixpoint::from_raw(0);
-  auto dist = [&](const RendererVertex* v) { return camera.plane_distance(v->point, plane); };
+  auto dist = [&](const RendererVertex* v) { return distance(*v, plane); };
 
   bool first_made = false;  // entry 0 was made in this pass (distance 0)
   Fixpoint dprev = dist(poly.vertices[poly.count - 1]);
@@ -162,7 +191,7 @@ void Renderer::clip_and_render(RendererPolygon& poly, int plane, int more) const
     dprev = zero;
     dcur = dnext;
   }
-  next_clip_and_render(poly, plane - 1, more);
+  next_clip_and_render(poly, next_plane(plane), more);
 }
 
 void Renderer::next_clip_and_render(RendererPolygon& poly, int plane, int more) const {
@@ -193,13 +222,64 @@ void Renderer::next_clip_and_render(RendererPolygon& poly, int plane, int more) 
   if (all.in_front) poly.render(1);
 }
 
+namespace {
+
+// A vertex's distance from a window edge on the screen, positive inside.
+Fixpoint screen_distance(const Camera& camera, const RendererVertex& v, int plane) {
+  const Camera::ClipRect& r = camera.clip_rect;
+  switch (plane) {
+    case Camera::PLANE_TOP:
+      return v.y - Fixpoint::from_int(r.top);
+    case Camera::PLANE_LEFT:
+      return v.x - Fixpoint::from_int(r.left);
+    case Camera::PLANE_RIGHT:
+      return Fixpoint::from_int(r.end_x) - v.x;
+    default:
+      return Fixpoint::from_int(r.end_y) - v.y;
+  }
+}
+
+}  // namespace
+
+bool Renderer::measured_on_screen(const RendererVertex& v, int plane) const {
+  if (plane < Camera::PLANE_TOP || plane > Camera::PLANE_BOTTOM || !v.status.in_front || !in_2d_clip_range(v))
+    return false;
+  // Near the eye a projection can wrap round: the screen position must be
+  // the one the plane's distance over the depth gives, within a pixel.
+  const double depth = camera.plane_distance(v.point, Camera::PLANE_EYE).raw();
+  if (depth <= 0) return false;
+  const bool vertical = plane == Camera::PLANE_TOP || plane == Camera::PLANE_BOTTOM;
+  const double centre = (vertical ? camera.centre.y : camera.centre.x).raw();
+  const double expected = centre * camera.plane_distance(v.point, plane).raw() / depth;
+  return std::fabs(expected - screen_distance(camera, v, plane).raw()) < 65536.0;
+}
+
+Fixpoint Renderer::distance(const RendererVertex& v, int plane) const {
+  return measured_on_screen(v, plane) ? screen_distance(camera, v, plane) : camera.plane_distance(v.point, plane);
+}
+
 void Renderer::clip(int plane, const RendererVertex& a, Fixpoint da, const RendererVertex& b, Fixpoint db,
                     RendererVertex& out) const {
-  const bool a_first = a.x.raw() <= b.x.raw();
+  const bool a_first = starts_first(a, b);
   const RendererVertex& s = a_first ? a : b;
   const RendererVertex& e = a_first ? b : a;
   const Fixpoint ds = a_first ? da : db, de = a_first ? db : da;
-  const Fixpoint t = -ds / (de - ds);
+  Fixpoint t;
+  const bool s_screen = measured_on_screen(s, plane), e_screen = measured_on_screen(e, plane);
+  if (s_screen && e_screen) {
+    // The crossing on the screen, as a fraction of the edge in camera space:
+    // the reciprocal depth runs linearly along the screen.
+    const double num = double(ds.raw()) * e.w.raw(), den = num - double(de.raw()) * s.w.raw();
+    t = Fixpoint::from_raw(den != 0 ? static_cast<fix>(65536.0 * std::clamp(num / den, 0.0, 1.0)) : 0);
+  } else if (s_screen || e_screen) {
+    // Distances of two kinds: the crossing of the plane itself, held to the
+    // edge where the two disagree.
+    const Fixpoint cs = camera.plane_distance(s.point, plane), ce = camera.plane_distance(e.point, plane);
+    t = -cs / (ce - cs);
+    t = Fixpoint::from_raw(std::clamp(t.raw(), fix(0), fix(FIX_UNIT)));
+  } else {
+    t = -ds / (de - ds);
+  }
   out.point = QVec3(s.point.x + t * (e.point.x - s.point.x), s.point.y + t * (e.point.y - s.point.y),
                     s.point.z + t * (e.point.z - s.point.z));
   out.u = s.u + t * (e.u - s.u);
@@ -223,9 +303,16 @@ void Renderer::clip(int plane, const RendererVertex& a, Fixpoint da, const Rende
   // of t beside it, and single pixels between the two edges would be left
   // to neither. Where the 2D clipper would take the edge, the crossing's
   // screen position is the one it makes.
+  // An edge along a window edge (its ends made on another side plane) stays
+  // on it, even where the 2D clipper could not take it.
   const bool y_axis = plane == Camera::PLANE_TOP || plane == Camera::PLANE_BOTTOM;
   grs_poly_vertex at;
-  if (!gr_clip_cross(s.poly_vertex(), e.poly_vertex(), y_axis, (y_axis ? out.y : out.x).raw(), 2, &at)) return;
+  if ((y_axis ? s.x : s.y).raw() == (y_axis ? e.x : e.y).raw()) {
+    at.x = s.x.raw();
+    at.y = s.y.raw();
+  } else if (!gr_clip_cross(s.poly_vertex(), e.poly_vertex(), y_axis, (y_axis ? out.y : out.x).raw(), 2, &at)) {
+    return;
+  }
   if (y_axis) {
     out.x = Fixpoint::from_raw(at.x);
     const uint8_t bits = camera.off_x(out.x);
@@ -266,13 +353,13 @@ void Renderer::clip_and_render(const RendererTriangle& tri, int plane, int more)
   RendererVertex* a = tri.vertices[0];
   RendererVertex* b = tri.vertices[1];
   RendererVertex* c = tri.vertices[2];
-  const Fixpoint da = camera.plane_distance(a->point, plane);
-  const Fixpoint db = camera.plane_distance(b->point, plane);
-  const Fixpoint dc = camera.plane_distance(c->point, plane);
+  const Fixpoint da = distance(*a, plane);
+  const Fixpoint db = distance(*b, plane);
+  const Fixpoint dc = distance(*c, plane);
   const int mask = (da.raw() > 0) + 2 * (db.raw() > 0) + 4 * (dc.raw() > 0);
   if (mask == 0) return;
   if (mask == 7) {
-    next_clip_and_render(tri, plane - 1, more);
+    next_clip_and_render(tri, next_plane(plane), more);
     return;
   }
   RendererVertex x, y;
@@ -281,7 +368,7 @@ void Renderer::clip_and_render(const RendererTriangle& tri, int plane, int more)
     t.vertices[0] = p;
     t.vertices[1] = q;
     t.vertices[2] = r;
-    next_clip_and_render(t, plane - 1, more);
+    next_clip_and_render(t, next_plane(plane), more);
   };
   switch (mask) {
     case 1:  // only a inside

@@ -16,6 +16,13 @@ class Texture;
 // library's polygon vertex, handed over without copying.
 typedef CameraVertex RendererVertex;
 
+// Whether the 2D library's clipping entries take a projected vertex: they
+// draw nothing of a polygon with a coordinate at or beyond +-8192.0.
+inline bool in_2d_clip_range(const CameraVertex& v) {
+  constexpr fix limit = 0x20000000;
+  return v.x.raw() > -limit && v.x.raw() < limit && v.y.raw() > -limit && v.y.raw() < limit;
+}
+
 struct RendererPolygon {
   static constexpr int MAX_VERTICES = 12;
 
@@ -73,14 +80,30 @@ class Renderer {
   // The entry for projected polygons (at most 7 vertices). The caller's
   // polygon is never changed.
   void pipeline_projected(const RendererPolygon& poly) const;
-  // Clips in place against one plane, then goes on with plane - 1.
+  // Clips in place against one plane, then goes on with the next: the
+  // hither plane, then the side planes in the order the 2D library's
+  // clipping takes the window's edges (left, top, right, bottom), so that an
+  // edge leaving the window through two of them is cut at the same points
+  // by both.
   void clip_and_render(RendererPolygon& poly, int plane, int more) const;
+  // The plane clipped after this one; -1 after the last.
+  static int next_plane(int plane);
   void next_clip_and_render(RendererPolygon& poly, int plane, int more) const;
   // out = where the edge a-b crosses the plane, interpolated from the end
-  // with the smaller screen x, so a shared edge gives the same vertex
+  // with the smaller screen x (from the smaller camera-space point when an
+  // end is behind the camera), so a shared edge gives the same vertex
   // whichever polygon clips it and in whichever direction.
   void clip(int plane, const RendererVertex& a, Fixpoint da, const RendererVertex& b, Fixpoint db,
             RendererVertex& out) const;
+  // A vertex's distance from a clip plane, positive on the visible side. For
+  // the four side planes a projected vertex within the 2D clipper's range is
+  // measured on the screen, as the 2D library's clipping decides, so that a
+  // facet the renderer clips and one the 2D library clips agree about which
+  // side of the window's edge a vertex they share lies on (the plane's own
+  // distance can say otherwise by a fraction of a pixel); any other is the
+  // camera's plane distance.
+  Fixpoint distance(const RendererVertex& v, int plane) const;
+  bool measured_on_screen(const RendererVertex& v, int plane) const;
 
   void pipeline(const RendererTriangle& tri) const;
   void pipeline_transformed(const RendererTriangle& tri) const;

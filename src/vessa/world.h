@@ -117,9 +117,18 @@ class World : public WorldScene {
   // hook; the fast windows' flat view; then the terrain with its objects.
   void render(GameScreen* screen, const QVec3& eye, const Matrix33& orientation, const Transform& view,
               int nwindow, Window** windows, Renderer** renderers) override;
+  // Where the frame's terrain ends: the coarsest level's square (its corner
+  // as a land position and its side, whole world units) at the lowest
+  // height the land has.
+  struct TerrainReach {
+    int x, y, side;
+    Fixpoint base;
+  };
   // The sky gradient of one window above the horizon, down to where the
-  // lowest sky run starts. Leaves the camera's shift at -1.
-  void sky_pass(grs_canvas* canvas, const QVec3& eye, const Matrix33& orientation, Camera& camera);
+  // lowest sky run starts: never above the horizon, and with a reach, down
+  // to wherever the window shows no terrain. Leaves the camera's shift at -1.
+  void sky_pass(grs_canvas* canvas, const QVec3& eye, const Matrix33& orientation, Camera& camera,
+                const TerrainReach* reach = nullptr);
   // The cloud squares at height 3000.0 through the renderer's camera.
   void cloud_pass(grs_canvas* canvas, const Transform& view, const Renderer& renderer);
 

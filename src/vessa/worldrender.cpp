@@ -1,6 +1,7 @@
 // A frame of the world: the sky gradient, the cloud squares and the window
 // hook per window, the flat view of fast windows, then the terrain pass.
 #include <algorithm>
+#include <cmath>
 
 #include "2d.h"
 #include "camera.h"
@@ -30,6 +31,90 @@ struct Crossing {
   bool on[4];
   Fixpoint at[4];  // y on the left and right edges, x on the top and bottom ones
 };
+
+// The frame's terrain square as a window's camera sees it: its outline at
+// the land's lowest height, clipped to the view pyramid and projected, each
+// edge marked when it runs along the window's edge rather than the square's.
+struct GroundOutline {
+  static constexpr int MAX = 16;
+  int n = 0;
+  double x[MAX], y[MAX];  // pixels
+  bool along_window[MAX];  // edge k runs from vertex k to vertex k + 1
+
+  GroundOutline(const Camera& camera, const World::TerrainReach& reach);
+  // Whether the window point lies within the outline.
+  bool covers(double px, double py) const;
+};
+
+GroundOutline::GroundOutline(const Camera& camera, const World::TerrainReach& reach) {
+  struct Corner {
+    QVec3 p;
+    int plane;  // the clip plane it was made on, -1 for the square's own corners
+    bool along;  // the edge from it to the next one lies on a clip plane
+  };
+  Corner poly[MAX], next[MAX];
+  int count = 4;
+  const int cx[4] = {0, 1, 1, 0}, cy[4] = {0, 0, 1, 1};
+  for (int k = 0; k < 4; k++) {
+    // Land (x, y) is world (x, -y).
+    const QVec3 world(fx(reach.x + cx[k] * reach.side), -fx(reach.y + cy[k] * reach.side), reach.base);
+    poly[k] = Corner{camera.top->transform_point(world), -1, false};
+  }
+  const int planes[5] = {Camera::PLANE_HITHER, Camera::PLANE_TOP, Camera::PLANE_LEFT, Camera::PLANE_RIGHT,
+                         Camera::PLANE_BOTTOM};
+  for (int plane : planes) {
+    int m = 0;
+    for (int k = 0; k < count && m + 2 <= MAX; k++) {
+      const Corner& a = poly[k];
+      const Corner& b = poly[(k + 1) % count];
+      const double da = camera.plane_distance(a.p, plane).raw(), db = camera.plane_distance(b.p, plane).raw();
+      auto cut = [&] {
+        const double t = da / (da - db);
+        auto at = [t](Fixpoint u, Fixpoint v) {
+          return Fixpoint::from_raw(fix(u.raw() + t * (double(v.raw()) - u.raw())));
+        };
+        return QVec3(at(a.p.x, b.p.x), at(a.p.y, b.p.y), at(a.p.z, b.p.z));
+      };
+      if (da >= 0) {
+        next[m++] = Corner{a.p, a.plane, a.along};
+        // Leaving: the outline runs along the plane to where it comes back.
+        if (db < 0) next[m++] = Corner{cut(), plane, plane != Camera::PLANE_HITHER};
+      } else if (db >= 0) {
+        next[m++] = Corner{cut(), plane, a.along};
+      }
+    }
+    count = m;
+    std::copy(next, next + m, poly);
+    if (count < 3) return;
+  }
+  for (int k = 0; k < count; k++) {
+    CameraVertex v{};
+    v.point = poly[k].p;
+    if (poly[k].plane >= Camera::PLANE_TOP && poly[k].plane <= Camera::PLANE_BOTTOM)
+      camera.project_on_plane(v, poly[k].plane);
+    else
+      camera.project(v);
+    x[k] = v.x.raw() / 65536.0;
+    y[k] = v.y.raw() / 65536.0;
+    along_window[k] = poly[k].along;
+  }
+  n = count;
+}
+
+bool GroundOutline::covers(double px, double py) const {
+  if (n < 3) return false;
+  double area = 0;
+  for (int k = 0; k < n; k++) area += x[k] * y[(k + 1) % n] - x[(k + 1) % n] * y[k];
+  if (std::fabs(area) < 1e-6) return false;  // seen edge on
+  // Only the square's own edges can leave a window point outside.
+  for (int k = 0; k < n; k++) {
+    if (along_window[k]) continue;
+    const int j = (k + 1) % n;
+    const double cross = (x[j] - x[k]) * (py - y[k]) - (y[j] - y[k]) * (px - x[k]);
+    if (cross * area < 0) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -74,12 +159,17 @@ void World::render(GameScreen* screen, const QVec3& eye, const Matrix33& orienta
   const int lo = std::max(band, land->min_level);
   const int hi = world_coarsest_level(h);
 
+  // The sky reaches down to where the coarsest level's square ends.
+  ImageCoOrd origin[11], cell[11];
+  land->place_frame_levels(eye, orientation, lo, hi, origin, cell);
+  const TerrainReach reach{origin[hi].x, origin[hi].y, (2 * land->quality[hi]) << hi, land->height_base};
+
   for (int i = 0; i < nwindow; i++) {
     Window* w = windows[i];
     if (!w || !w->visible || w->fast) continue;
     // The renderers hold the view's own cameras, which the passes re-aim.
     Camera& camera = const_cast<Camera&>(renderers[i]->camera);
-    sky_pass(w->canvas(), eye, orientation, camera);
+    sky_pass(w->canvas(), eye, orientation, camera, &reach);
     if (clouds) cloud_pass(w->canvas(), view, *renderers[i]);
     if (window_hook) window_hook(camera);
   }
@@ -92,7 +182,8 @@ void World::render(GameScreen* screen, const QVec3& eye, const Matrix33& orienta
   land->render(screen, eye, orientation, view, nwindow, windows, renderers, h, lo, hi);
 }
 
-void World::sky_pass(grs_canvas* canvas, const QVec3& eye, const Matrix33& orientation, Camera& camera) {
+void World::sky_pass(grs_canvas* canvas, const QVec3& eye, const Matrix33& orientation, Camera& camera,
+                     const TerrainReach* reach) {
   gr_set_canvas(canvas);
   const QVec3 D = orientation * camera.clip_planes[Camera::PLANE_HITHER];
   const Fixpoint four = fx(4);
@@ -103,8 +194,20 @@ void World::sky_pass(grs_canvas* canvas, const QVec3& eye, const Matrix33& orien
   SubPixelImageCoOrd A, B;
   camera.project_if_in_front(p1, in1, on, A);
   camera.project_if_in_front(p2, in2, on, B);
+  const int W = canvas->bm.w, H = canvas->bm.h;
+  const double corner_px[4][2] = {{0, 0}, {double(W), 0}, {double(W), double(H)}, {0, double(H)}};
   if (!in1 || !in2) {
-    if ((four * D.z).raw() > 0) grd_canvas_table->clear(sky_ramp[255]);
+    if ((four * D.z).raw() > 0) {
+      grd_canvas_table->clear(sky_ramp[255]);
+    } else if (reach) {
+      // Looking down past where the terrain ends: the lowest colour.
+      const GroundOutline ground(camera, *reach);
+      for (const auto& c : corner_px)
+        if (!ground.covers(c[0], c[1])) {
+          grd_canvas_table->clear(sky_ramp[0]);
+          break;
+        }
+    }
     return;
   }
 
@@ -121,15 +224,40 @@ void World::sky_pass(grs_canvas* canvas, const QVec3& eye, const Matrix33& orien
   const Fixpoint nx = fx(8) * ux, ny = fx(8) * camera.aspect * uy;
   const Fixpoint c0 = -(nx * A.x + ny * A.y);
 
-  // The lowest colour reaches down to where the terrain mesh ends.
-  if (eye.z.raw() > fix_from_int(1000))
-    sky_runs[1] = -4000;
-  else
-    sky_runs[1] = -((eye.z * fx(15)) / fx(2 * land->quality[10] + 1)).raw() / FIX_UNIT;
-
-  const int W = canvas->bm.w, H = canvas->bm.h;
   const Fixpoint fW = fx(W), fH = fx(H);
   const bool level = abs_of(nx).raw() < 655, upright = abs_of(ny).raw() < 655;
+  // t at a window point in pixels, as the bands' lines measure it.
+  auto t_px = [&](double x, double y) {
+    return ((level ? 0.0 : nx.raw() * x) + (upright ? 0.0 : ny.raw() * y) + c0.raw()) / FIX_UNIT;
+  };
+
+  // The lowest colour reaches down to where the terrain mesh ends; never
+  // above the horizon (an eye below height 0 would turn the start positive,
+  // out of the ramp and of the runs' order).
+  int start;
+  if (eye.z.raw() > fix_from_int(1000))
+    start = -4000;
+  else
+    start = std::min(0, -((eye.z * fx(15)) / fx(2 * land->quality[10] + 1)).raw() / FIX_UNIT);
+  if (reach) {
+    // Down to the lowest point of the window that no terrain covers, and
+    // two pixels more, with nothing beyond the window's lowest corner.
+    const GroundOutline ground(camera, *reach);
+    double lowest = 0, window_lowest = 0;
+    for (const auto& c : corner_px) {
+      const double t = t_px(c[0], c[1]);
+      window_lowest = std::min(window_lowest, t);
+      if (!ground.covers(c[0], c[1])) lowest = std::min(lowest, t);
+    }
+    for (int k = 0; k < ground.n; k++)
+      if (!ground.along_window[k]) {
+        const int j = (k + 1) % ground.n;
+        lowest = std::min({lowest, t_px(ground.x[k], ground.y[k]), t_px(ground.x[j], ground.y[j])});
+      }
+    if (lowest < 0) start = std::min(start, int(std::floor(std::max({lowest, window_lowest, -32000.0}) - 16)));
+  }
+  sky_runs[1] = start;
+
   const int runs = sky_runs[0];
   int first_crossing = -1, last_crossing = -1;
   for (int r = 0; r < runs; r++) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -94,6 +95,32 @@ TEST(MinusXAxisCamera, VertexStatus) {
   wide.project(cv);
   EXPECT_GT(cv.x.raw(), Fr(639));
   EXPECT_EQ(cv.status.off, CameraVertex::OFF_RIGHT);
+}
+
+// Just beyond the hither plane and far to the side, a vertex lies tens of
+// thousands of pixels out: on that side, however far, never wrapped round
+// onto the other side or onto the screen.
+TEST(MinusXAxisCamera, AVertexFarOutStaysOnItsSide) {
+  MinusXAxisCamera cam = main_camera();
+  cam.set_shift(-2);  // hither 0.25
+  for (double depth : {0.26, 0.3, 0.5, 1.0})
+    for (double side : {20.0, 50.0, 100.0, 150.0, 300.0, 1000.0}) {
+      SCOPED_TRACE(::testing::Message() << "depth " << depth << " side " << side);
+      const double px = 360 * side / depth;  // pixels from the centre
+      for (int sign : {-1, 1}) {
+        CameraVertex across = vertex_at(V(-depth, sign * side, 0));
+        cam.project(across);
+        const double x = across.x.raw() / 65536.0 - 320;
+        EXPECT_NEAR(x, sign * std::min(px, 28672.0), std::max(2.0, px * 1e-3));
+        EXPECT_EQ(across.status.off, sign > 0 ? CameraVertex::OFF_RIGHT : CameraVertex::OFF_LEFT);
+        CameraVertex up = vertex_at(V(-depth, 0, sign * side));
+        cam.project(up);
+        const double y = 240 - up.y.raw() / 65536.0;
+        EXPECT_NEAR(y, sign * std::min(px, 28672.0), std::max(2.0, px * 1e-3));
+        EXPECT_EQ(up.status.off, sign > 0 ? CameraVertex::OFF_TOP : 0);
+        EXPECT_EQ(up.status.off_bottom, sign < 0);
+      }
+    }
 }
 
 TEST(MinusXAxisCamera, WAtDepth8AcrossShifts) {

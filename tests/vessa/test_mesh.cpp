@@ -312,6 +312,94 @@ TEST_F(TwoLevels, AWindowThatDidNotProjectTheCoarserLevelProjectsItself) {
   }
 }
 
+// Level 4 (12 facets of 16 from (-32, -32)) around level 3 (12 facets of 8
+// from (0, 0)), whose hole, the finer level 2 (6 facets of 4 from (0, 24)),
+// touches its west edge: column 0 of level 3 is at once its shared border
+// and its hole's ring, from row 3 to row 6.
+class TouchingHole : public MeshTest {
+ protected:
+  void outer() {
+    Mesh::SetupLevel(ImageCoOrd(2, 4), ImageCoOrd(-32, -32), ImageCoOrd(0, 0), 6, 6, 4);
+    Mesh::SetupGrid(view_, eye_, ImageCoOrd(0, 0), 0, F(0), 1, 0);
+    fill_facets(true);
+    draw(4, 0, 0);
+  }
+  void middle() {
+    Mesh::SetupLevel(ImageCoOrd(1, 4), ImageCoOrd(0, 0), ImageCoOrd(0, 24), 6, 3, 3);
+    Mesh::SetupGrid(view_, eye_, ImageCoOrd(-32, -32), 6, F(0), 1, 1);
+    fill_facets(true);
+  }
+  void finest() {
+    Mesh::SetupLevel(ImageCoOrd(3, 3), ImageCoOrd(0, 24), ImageCoOrd(0, 0), 3, 0, 2);
+    Mesh::SetupGrid(view_, eye_, ImageCoOrd(0, 0), 6, F(0), 0, 1);
+    fill_facets(true);
+    draw(2, 1, 1);
+  }
+  void draw(int L, int finest, int previous) {
+    cam_.set_shift(L == 2 ? -2 : L - 2);
+    BeginObjPass(0, L);
+    Mesh::render(renderer_, 0, Mesh::RenderDirection(6), finest, previous);
+    EndObjPass();
+    ASSERT_TRUE(Mesh::haveProjected);
+  }
+
+  ImageCoOrd eye_{12, 36};
+  Transform view_ = tilted(12, 36, 150);
+  MinusXAxisCamera cam_{ImageCoOrd(640, 480), F(1.5), F(1), IdentityTransform()};
+  Renderer renderer_{cam_};
+};
+
+TEST_F(TouchingHole, ARingVertexOnTheSharedBorderKeepsWhatItCopied) {
+  // An earlier frame left other values in every slot.
+  for (int k = 0; k < Mesh::curNumAllocedVertices; k++)
+    for (auto& e : Mesh::vertex[k].cache.entry) std::memset(static_cast<void*>(&e), 0x5A, sizeof e);
+  cam_.set_view(ImageCoOrd(640, 480), F(1.5), F(1), view_);
+  outer();
+  middle();
+  ASSERT_TRUE(Mesh::vertex_at(0, 4).shared && Mesh::vertex_at(0, 4).cached);
+  draw(3, 0, 1);
+  Fields border[4];
+  for (int i = 0; i <= 3; i++) border[i] = fields(Mesh::vertex_at(0, 3 + i));
+  finest();
+  // The finer level's west border is the middle level's, as drawn this frame.
+  for (int i = 0; i <= 3; i++) {
+    SCOPED_TRACE(i);
+    expect_same(fields(Mesh::vertex_at(0, 2 * i)), border[i]);
+  }
+}
+
+TEST_F(TouchingHole, TheBorderFacetsStayWholeAndTheFansUseOnlyThisGrid) {
+  cam_.set_view(ImageCoOrd(640, 480), F(1.5), F(1), view_);
+  outer();
+  // Vertices an earlier level left on screen.
+  for (int k = 0; k < Mesh::curNumAllocedVertices; k++) {
+    Mesh::vertex[k].status.in_front = Mesh::vertex[k].status.on_screen = 1;
+    Mesh::vertex[k].status.off_bottom = Mesh::vertex[k].status.off = 0;
+  }
+  middle();
+  const int n = Mesh::numFacet;
+  for (int i = 0; i < n; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(Mesh::facet_at(i, 0).visible);
+    EXPECT_TRUE(Mesh::facet_at(i, n - 1).visible);
+    EXPECT_TRUE(Mesh::facet_at(0, i).visible);
+    EXPECT_TRUE(Mesh::facet_at(n - 1, i).visible);
+  }
+  // What lies inside the hole beyond the border facets is still hidden.
+  for (int j = 4; j <= 5; j++) EXPECT_FALSE(Mesh::vertex_at(2, j).inside) << j;
+  EXPECT_FALSE(Mesh::facet_at(1, 4).visible);
+  calls.clear();
+  draw(3, 0, 1);
+  ASSERT_FALSE(calls.empty());
+  for (const Call& c : calls)
+    for (const grs_poly_vertex* p : c.v) {
+      const int k = vertex_index(p);
+      if (k >= 0) {
+        EXPECT_TRUE(Mesh::vertex[k].inside) << k % (n + 1) << "," << k / (n + 1);
+      }
+    }
+}
+
 // Level 4, 8 facets of 16 from (0, 0): 128 units a side.
 TEST_F(MeshTest, LevelBoxTest) {
   struct Case {
@@ -603,6 +691,41 @@ TEST_F(FacetTest, PartlyBehindOrPerspectiveClippedGoesThroughTheRenderer) {
     EXPECT_TRUE(made);
     EndObjPass();
   }
+}
+
+// Just beyond the hither plane and far to the left, a corner lies more
+// than 8192 pixels out, where the 2D library's clipping draws nothing: the
+// linear facet goes through the renderer instead, flat or textured.
+TEST_F(FacetTest, ACornerBeyondThe2DClippersReachGoesThroughTheRenderer) {
+  const QVec3 far_out[4] = {V(-1.2, -40, 0.5), V(-10, 2, 2), V(-10, -2, -2), V(-10, 2, -2)};
+  for (bool textured : {false, true})
+    for (bool planar : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "textured " << textured << " planar " << planar);
+      place(far_out);
+      ASSERT_TRUE(v_[0].status.in_front);
+      ASSERT_LT(v_[0].x_screen().raw(), -0x20000000);
+      f_.texture.texture = textured ? &tex_ : nullptr;
+      f_.planar = planar;
+      Mesh::doPerMap = 0;
+      BeginObjPass(0, 2);
+      CollectFacetObjs(0, 0, planar);
+      RewindFacetObjs();
+      Mesh::listsConsumed = 0;
+      calls.clear();
+      f_.do_render(renderer_, Mesh::RenderDirection(0));
+      EXPECT_EQ(Mesh::listsConsumed, planar ? 1 : 2);
+      ASSERT_FALSE(calls.empty());
+      bool made = false;
+      for (const Call& k : calls) {
+        EXPECT_EQ(k.entry.find("per_"), std::string::npos) << k.entry;
+        for (const grs_poly_vertex* p : k.v) {
+          made |= corner_of(p) < 0;
+          EXPECT_GT(p->x, -0x20000000);
+        }
+      }
+      EXPECT_TRUE(made);
+      EndObjPass();
+    }
 }
 
 // Objects on the far half show before the near half is drawn over them;

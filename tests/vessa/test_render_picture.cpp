@@ -19,6 +19,7 @@
 
 namespace {
 
+constexpr Fixpoint R(fix raw) { return Fixpoint::from_raw(raw); }
 constexpr fix Fr(double v) { return static_cast<fix>(v * 65536.0); }
 constexpr Fixpoint F(double v) { return Fixpoint::from_raw(Fr(v)); }
 
@@ -128,7 +129,9 @@ double inside_by(const RendererVertex* const* t, double x, double y) {
 
 TEST(RendererSharedEdges, AFacetTheRendererClipsMeetsOneThe2DLibraryClips) {
   // Two flat facets share an edge that leaves the screen at the right or
-  // the bottom, or ends in the last column or row. One, wholly in front,
+  // the bottom, or ends in the last column or row, or leaves near a corner
+  // with its far end beyond both edges there (the 2D library cuts the left
+  // and top edges before the right and bottom ones). One, wholly in front,
   // goes to the 2D library's clipping fill as the mesh draws such facets;
   // the renderer clips the other. Every pixel inside the pair is written.
   ASSERT_EQ(gri_init(), 0);
@@ -148,16 +151,19 @@ TEST(RendererSharedEdges, AFacetTheRendererClipsMeetsOneThe2DLibraryClips) {
   std::mt19937 rng(2024);
   std::uniform_real_distribution<double> ur(0, 1);
   int cases = 0, unwritten = 0;
-  for (int trial = 0; trial < 400; ++trial) {
+  for (int trial = 0; trial < 600; ++trial) {
     // The shared edge from p (on screen) to q: beyond the right edge, below
-    // the bottom, or in the last column or row.
-    const int kind = trial % 4;
-    const double px = 420 + 150 * ur(rng), py = 260 + 150 * ur(rng);
+    // the bottom, in the last column or row, or beyond the bottom left or
+    // the top right corner.
+    const int kind = trial % 6;
+    double px = 420 + 150 * ur(rng), py = 260 + 150 * ur(rng);
     double qx, qy;
     if (kind == 0) qx = 640 + 200 * ur(rng), qy = 100 + 300 * ur(rng);
     if (kind == 1) qx = 100 + 500 * ur(rng), qy = 480 + 200 * ur(rng);
     if (kind == 2) qx = 639 + ur(rng), qy = 100 + 300 * ur(rng);
     if (kind == 3) qx = 100 + 500 * ur(rng), qy = 479 + ur(rng);
+    if (kind == 4) px = 10 + 150 * ur(rng), py = 380 + 90 * ur(rng), qx = -5 - 300 * ur(rng), qy = 485 + 200 * ur(rng);
+    if (kind == 5) px = 480 + 150 * ur(rng), py = 10 + 90 * ur(rng), qx = 645 + 300 * ur(rng), qy = -5 - 200 * ur(rng);
     // The facets either side, the one on the left of p->q (seen down the
     // screen) through the 2D library, the other through the renderer.
     const double ex = qx - px, ey = qy - py, len = std::hypot(ex, ey);
@@ -210,7 +216,96 @@ TEST(RendererSharedEdges, AFacetTheRendererClipsMeetsOneThe2DLibraryClips) {
       }
     if (unwritten > 10) break;
   }
-  EXPECT_EQ(cases, 400);
+  EXPECT_EQ(cases, 600);
+  grd_canvas = nullptr;
+}
+
+TEST(RendererSharedEdges, AnEdgeLeavingNearACornerIsCutWhereThe2DLibraryCutsIt) {
+  // From a frame: the shared edge p-c leaves the window through the bottom
+  // 18 pixels from the left corner, and c lies beyond the left edge too.
+  // The 2D library cuts the left edge first, then the bottom; so does the
+  // renderer, and row 479 is whole across the edge.
+  ASSERT_EQ(gri_init(), 0);
+  std::vector<uint8_t> pixels(640 * 480, 0);
+  grs_canvas canvas{};
+  gr_init_canvas(&canvas, pixels.data(), BMT_FLAT8, 640, 480);
+  gr_set_canvas(&canvas);
+  MinusXAxisCamera cam(ImageCoOrd(640, 480), F(1.5), F(1), IdentityTransform());
+  const Renderer renderer(cam);
+  // A vertex at these raw screen coordinates, its point at depth 20.
+  auto at = [&](fix x, fix y) {
+    RendererVertex v{};
+    cam.unproject(SubPixelImageCoOrd(R(x), R(y)), F(20), v.point);
+    cam.project_if_in_front(v);
+    v.x = R(x);
+    v.y = R(y);
+    const uint8_t bits = cam.off_x(v.x) | cam.off_top(v.y);
+    v.status.off = bits;
+    v.status.off_bottom = cam.off_bottom(v.y);
+    v.status.on_screen = bits == 0 && !v.status.off_bottom;
+    return v;
+  };
+  RendererVertex p = at(5808146, 31096703), c = at(-835090, 31615706), q = at(8040544, 28796657);
+  RendererVertex x = at(479488, 33021620);
+  grs_poly_vertex* outside[3] = {p.poly_vertex(), c.poly_vertex(), q.poly_vertex()};
+  grd_driver_canvas_table->poly(7, 3, outside);
+  RendererPolygon inside{};
+  inside.colour = 9;
+  inside.count = 3;
+  inside.vertices[0] = &p, inside.vertices[1] = &x, inside.vertices[2] = &c;
+  renderer.pipeline_projected(inside);
+  for (int col = 0; col < 70; ++col) EXPECT_NE(pixels[479 * 640 + col], 0) << col;
+  grd_canvas = nullptr;
+}
+
+TEST(RendererSharedEdges, AVertexTheProjectionPutsInsideTheWindowIsInsideForTheClipping) {
+  // Far away at the finest level's shift the projection is coarse: a point
+  // a hair outside the top plane can project a few hundredths of a pixel
+  // inside the window. A triangle from it to two points above the window
+  // then covers a few pixels of row 0 for the 2D library, which the mesh
+  // uses for the facets beside it; the renderer draws the same.
+  ASSERT_EQ(gri_init(), 0);
+  std::vector<uint8_t> mine(640 * 480), theirs(640 * 480);
+  grs_canvas canvas{}, other{};
+  gr_init_canvas(&canvas, mine.data(), BMT_FLAT8, 640, 480);
+  gr_init_canvas(&other, theirs.data(), BMT_FLAT8, 640, 480);
+  MinusXAxisCamera cam(ImageCoOrd(640, 480), F(1.5), F(1), IdentityTransform());
+  cam.set_shift(-2);
+  const Renderer renderer(cam);
+  auto projected = [&](const QVec3& p) {
+    RendererVertex v{};
+    v.point = p;
+    cam.project_if_in_front(v);
+    return v;
+  };
+  int cases = 0;
+  for (int k = 0; k < 4000 && cases < 20; ++k) {
+    const double depth = 2500 + 37.0 * k, across = -600 + 0.31 * k;
+    RendererVertex b = projected(QVec3(F(-depth), F(across), Fixpoint::from_raw(Fr(depth / 1.5) + (k % 61) - 30)));
+    if (b.y.raw() < 0 || cam.plane_distance(b.point, Camera::PLANE_TOP).raw() >= 0) continue;
+    // A shallow edge to a point a pixel above and 60 to the left, and one
+    // to a point far above.
+    RendererVertex a = projected(QVec3(F(-depth), F(across - depth * 60 / 360), F((depth + depth / 360) / 1.5)));
+    RendererVertex t = projected(QVec3(F(-depth), F(across - depth / 360), F(depth / 1.5 + depth / 6)));
+    ASSERT_TRUE(a.status.in_front && t.status.in_front && b.status.on_screen);
+    std::fill(mine.begin(), mine.end(), 0);
+    std::fill(theirs.begin(), theirs.end(), 0);
+    RendererVertex saved[3] = {b, a, t};
+    gr_set_canvas(&canvas);
+    RendererPolygon poly{};
+    poly.colour = 7;
+    poly.count = 3;
+    poly.vertices[0] = &b, poly.vertices[1] = &a, poly.vertices[2] = &t;
+    renderer.pipeline_projected(poly);
+    gr_set_canvas(&other);
+    grs_poly_vertex* v[3] = {saved[0].poly_vertex(), saved[1].poly_vertex(), saved[2].poly_vertex()};
+    grd_driver_canvas_table->poly(7, 3, v);
+    const long drawn = std::count(theirs.begin(), theirs.end(), 7);
+    if (drawn == 0) continue;  // no pixel's sample point in the sliver
+    cases++;
+    EXPECT_EQ(std::count(mine.begin(), mine.end(), 7), drawn) << k;
+  }
+  EXPECT_GE(cases, 5);
   grd_canvas = nullptr;
 }
 

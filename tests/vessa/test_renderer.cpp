@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "2d.h"
@@ -214,6 +215,67 @@ TEST_F(RendererTest, SharedEdgeIsBitIdentical) {
   for (int k = 1; k < 4; ++k) {
     const grs_poly_vertex other = crossing(calls[k]);
     EXPECT_EQ(0, std::memcmp(&first, &other, sizeof first)) << k;
+  }
+}
+
+// An end behind the camera keeps whatever screen position an earlier
+// projection left in it; where such an edge crosses the hither plane does
+// not depend on it, nor on which way round the edge is listed.
+TEST_F(RendererTest, HitherCrossingIgnoresTheScreenPositionOfTheEndBehind) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> across(-30, 30), ahead(1.5, 40), behind(-30, 0.9);
+  cam_.set_shift(0);  // hither 1.0
+  for (int trial = 0; trial < 200; ++trial) {
+    RendererVertex* a = vertex(V(-ahead(rng), across(rng), across(rng)), across(rng), across(rng));
+    RendererVertex* b = vertex(V(-behind(rng), across(rng), across(rng)), across(rng), across(rng));
+    ASSERT_TRUE(a->status.in_front);
+    ASSERT_FALSE(b->status.in_front);
+    const Fixpoint da = cam_.plane_distance(a->point, Camera::PLANE_HITHER);
+    const Fixpoint db = cam_.plane_distance(b->point, Camera::PLANE_HITHER);
+    RendererVertex first{}, out{};
+    for (int k = 0; k < 4; ++k) {
+      // Left of a, right of it, and the other way round.
+      b->x = a->x + F(k % 2 ? 500 : -500);
+      if (k < 2)
+        renderer_.clip(Camera::PLANE_HITHER, *b, db, *a, da, out);
+      else
+        renderer_.clip(Camera::PLANE_HITHER, *a, da, *b, db, out);
+      if (k == 0) first = out;
+      SCOPED_TRACE(::testing::Message() << "trial " << trial << " case " << k);
+      EXPECT_EQ(out.point, first.point);
+      EXPECT_EQ(out.u.raw(), first.u.raw());
+      EXPECT_EQ(out.v.raw(), first.v.raw());
+      EXPECT_EQ(out.x.raw(), first.x.raw());
+      EXPECT_EQ(out.y.raw(), first.y.raw());
+    }
+  }
+}
+
+// A crossing of the top or bottom edge made between two vertices on the
+// left or right edge (themselves made on that plane) lies on that edge
+// too, even where an end is too far out for the 2D clipper's crossing.
+TEST_F(RendererTest, ACutAlongAWindowEdgeStaysOnIt) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> depth(200, 3000), row(20, 460), near_depth(0.3, 2);
+  cam_.set_shift(-2);  // far points project coarsely
+  for (int trial = 0; trial < 200; ++trial) {
+    for (int plane : {Camera::PLANE_LEFT, Camera::PLANE_RIGHT}) {
+      const double x = plane == Camera::PLANE_LEFT ? 0 : 640;
+      // One end on screen, the other close to the eye and far above, both
+      // on the window's edge as clipping makes them.
+      RendererVertex s{}, e{};
+      cam_.unproject(SubPixelImageCoOrd(F(x), F(row(rng))), F(depth(rng)), s.point);
+      cam_.unproject(SubPixelImageCoOrd(F(x), F(-30000)), F(near_depth(rng)), e.point);
+      s.status.in_front = e.status.in_front = 1;
+      cam_.project_on_plane(s, plane);
+      cam_.project_on_plane(e, plane);
+      ASSERT_EQ(s.x.raw(), e.x.raw());
+      RendererVertex out{};
+      renderer_.clip(Camera::PLANE_TOP, s, renderer_.distance(s, Camera::PLANE_TOP), e,
+                     renderer_.distance(e, Camera::PLANE_TOP), out);
+      EXPECT_EQ(out.x.raw(), s.x.raw()) << "trial " << trial << " plane " << plane;
+      EXPECT_EQ(out.y.raw(), 0);
+    }
   }
 }
 

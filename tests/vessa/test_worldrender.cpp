@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -105,10 +106,10 @@ class SkyPass : public ScreenTest {
   }
 
   // The eye at height z looking along d, rolled; zoom 1.5, aspect 1.
-  void draw(const QVec3& d, double roll, double z) {
+  void draw(const QVec3& d, double roll, double z, const World::TerrainReach* reach = nullptr) {
     eye_ = DirectionMatrix33(d, F(roll * M_PI / 180));
     camera_.reset(new MinusXAxisCamera(ImageCoOrd(W, H), F(1.5), F(1), view_of(V(0, 0, z), eye_)));
-    world_->sky_pass(&canvas_, V(0, 0, z), eye_, *camera_);
+    world_->sky_pass(&canvas_, V(0, 0, z), eye_, *camera_, reach);
     EXPECT_EQ(camera_->shift, -1);
   }
   // Signed distance of a pixel's centre above the horizon line, in pixels,
@@ -191,6 +192,52 @@ TEST_F(SkyPass, HighEyeTakesTheLowestColourFarBelowTheHorizon) {
   expect_bands(-(600 * 15 / 15) / 8.0);
 }
 
+TEST_F(SkyPass, TheLowestColourReachesDownToWhereTheTerrainEnds) {
+  // From 50 over the ground looking level along +x, over a square whose far
+  // edge is 1,000 ahead: that edge lies 9 rows (180 x 50 / 1000) under the
+  // horizon, deeper than the height's own reach (6.25 rows); the band goes
+  // down to it and two rows more, and no further.
+  const World::TerrainReach reach{-1000, -1000, 2000, F(0)};
+  draw(looking(0, 0), 0, 50, &reach);
+  for (int x = 0; x < W; x += 7) {
+    for (int y = H / 2; y < H / 2 + 9; y++) ASSERT_EQ(pixels_[y * W + x], kLow) << x << "," << y;
+    for (int y = H / 2 + 13; y < H; y++) ASSERT_EQ(pixels_[y * W + x], kUnset) << x << "," << y;
+  }
+  // Turned so that the square's side edge crosses the window too: every
+  // point of the window beyond the square is sky.
+  pixels_.assign(W * H, kUnset);
+  draw(looking(30, -5), 0, 50, &reach);
+  int below_edges = 0;
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) {
+      // Where the pixel's ray meets the ground, if it does.
+      QVec3 ray;
+      camera_->view_direction(SubPixelImageCoOrd(F(x + 0.5), F(y + 0.5)), ray);
+      const QVec3 world = eye_ * ray;
+      const double dz = world.z.raw() / 65536.0;
+      if (dz >= 0) continue;
+      const double gx = 50 * world.x.raw() / 65536.0 / -dz, gy = 50 * world.y.raw() / 65536.0 / -dz;
+      // Land y is world -y; the square spans -1000..1000 both ways.
+      if (std::fabs(gx) < 1000 && std::fabs(gy) < 1000) continue;
+      below_edges++;
+      ASSERT_EQ(pixels_[y * W + x], kLow) << x << "," << y;
+    }
+  EXPECT_GT(below_edges, 200);
+}
+
+TEST_F(SkyPass, LookingDownPastWhereTheTerrainEndsClearsToTheLowestColour) {
+  // Straight down from 5,000 over a square 2,000 across: it covers the
+  // middle of the window only, and the rest would be left unwritten.
+  const World::TerrainReach small{-1000, -1000, 2000, F(0)};
+  draw(V(0, 0, -1), 0, 5000, &small);
+  for (unsigned char p : pixels_) ASSERT_EQ(p, kLow);
+  // A square that covers the whole window leaves it to the terrain.
+  pixels_.assign(W * H, kUnset);
+  const World::TerrainReach big{-16000, -16000, 32000, F(0)};
+  draw(V(0, 0, -1), 0, 5000, &big);
+  for (unsigned char p : pixels_) ASSERT_EQ(p, kUnset);
+}
+
 TEST_F(SkyPass, StraightDownDrawsNothingStraightUpClears) {
   draw(V(0, 0, -1), 0, 0);
   for (unsigned char p : pixels_) ASSERT_EQ(p, kUnset);
@@ -213,8 +260,9 @@ namespace {
 // its own so the level drawn can be read back from the bitmap's size.
 constexpr int kAcross = 2, kDown = 2;
 
-void write_fixture(const char* name) {
+void write_fixture(const char* name, double height_base = 0) {
   Land* land = new Land(ImageCoOrd(kAcross, kDown));
+  land->height_base = F(height_base);
   for (int t = 0; t < kAcross * kDown; t++) {
     ByteImage* heights = image_of(64, 64, [t](unsigned i, unsigned) { return (i + 64 * (t % kAcross)) / 4; });
     ByteImage* tex = image_of(256, 256, [](unsigned x, unsigned y) { return ((x / 8 + y / 8) & 1) ? 0x1C : 0xE0; });
@@ -386,6 +434,37 @@ TEST_F(SmallWorld, UnseenLevelSkippedLookingDownEndsThePassLookingUp) {
   DeleteObj(obj);
 }
 
+// Eyes below height 0 over a land whose heights start below it: the sky
+// pass keeps the lowest colour's start at or below the horizon, so the runs
+// stay in order, every ramp index stays inside the ramp, and the light band
+// just above the horizon is there.
+TEST_F(SmallWorld, AnEyeBelowHeightZeroKeepsTheSkyInOrder) {
+  for (double base : {-100.0, -300.0, -600.0}) {
+    SCOPED_TRACE(base);
+    textures_.reset();
+    world_.reset();
+    write_fixture("below.res", base);
+    world_.reset(new World("below.res", nullptr, nullptr));
+    world_->land->set_detail(4);
+    textures_.reset(new LoadedTextures(world_->land));
+    window_.c = &canvas_;
+    // Above every hill (heights 0..31 over the base).
+    const QVec3 eye(F(300), F(-200), F(base + 40));
+    std::fill(pixels_.begin(), pixels_.end(), 0);
+    frame(eye, DirectionMatrix33(looking(200, 0)));
+    EXPECT_LE(World::sky_runs[1], 0);
+    for (int r = 1; r < World::sky_runs[0]; r++) EXPECT_LT(World::sky_runs[r], World::sky_runs[r + 1]) << r;
+    ASSERT_GT(World::sky_runs[2], 3 * 8);
+    // Level: the horizon is the middle row; two rows above it, the band.
+    for (int x = 0; x < 320; x += 16) EXPECT_EQ(pixels_[117 * 320 + x], World::sky_ramp[0]) << x;
+    // Looking up until the horizon lies 30 rows under the window: every
+    // run starts below it, and the window shows the top of the ramp.
+    std::fill(pixels_.begin(), pixels_.end(), 0);
+    frame(eye, DirectionMatrix33(looking(200, std::atan(150.0 / 180) * 180 / M_PI)));
+    EXPECT_EQ(std::count(pixels_.begin(), pixels_.end(), World::sky_ramp[255]), long(pixels_.size()));
+  }
+}
+
 namespace {
 int hook_calls = 0;
 const Camera* hook_camera = nullptr;
@@ -539,11 +618,73 @@ TEST_F(SampleWorld, EveryPixelWrittenFromHighAndLow) {
     eye.z = eye.z + F(v.height);
     const double a = v.heading * M_PI / 8 + 0.03;
     const QVec3 d = V(std::cos(a), std::sin(a), v.slope);
-    // The first frame after a jump may draw a few pixels otherwise than
-    // the next (a matter for another test); both fills come after it.
-    frame(view, eye, d, 0x00);
     EXPECT_EQ(unwritten(frame(view, eye, d, 0x00), frame(view, eye, d, 0xFF)), 0u);
   }
+}
+
+// Random views at every detail setting, in the single-window and the
+// three-window layouts: a pose drawn twice after a jump from another gives
+// the same bytes both times (nothing of an earlier frame is read), and a
+// third time over another fill still the same (every pixel written, also
+// between the lowest sky band and where the terrain ends).
+TEST_F(SampleWorld, AnyViewAfterAJumpIsWholeAndTheSameEachTime) {
+  std::mt19937 rng(40);
+  std::uniform_real_distribution<double> ur(0, 1);
+  Land* land = world_->land;
+  const double across = land->map_across * 256.0, down = land->map_down * 256.0;
+  auto pose = [&](QVec3& eye, Matrix33& o) {
+    const double x = across * ur(rng), y = down * ur(rng);
+    Fixpoint ground;
+    land->height_at(ground, V(x, y, 0));
+    const double h = 2 * std::pow(1500.0, ur(rng));  // 2 to 3,000 over the ground
+    eye = QVec3(F(x), F(-y), ground + F(h));
+    const double heading = 360 * ur(rng), pitch = -89 + 140 * ur(rng);
+    const double roll = ur(rng) < 0.5 ? 0 : -180 + 360 * ur(rng);
+    o = DirectionMatrix33(looking(heading, pitch), F(roll * M_PI / 180));
+  };
+  for (int layout = 0; layout < 2; layout++)
+    for (int setting = 1; setting <= 6; setting++) {
+      land->set_detail(static_cast<Land::DetailSetting>(setting));
+      std::unique_ptr<WorldView> view;
+      if (layout == 0)
+        view.reset(new CentredWorldView(scr, world_.get(), 0, 640, 480, nullptr, nullptr));
+      else
+        view.reset(new TripleWorldView(scr, world_.get(), 0, ImageExtent(160, 0, 320, 240),
+                                       ImageExtent(0, 0, 160, 240), ImageExtent(480, 0, 160, 240), 0, 0, nullptr,
+                                       nullptr, nullptr, nullptr, nullptr));
+      // Every window of the view, row by row.
+      auto draw = [&](const QVec3& eye, const Matrix33& o, unsigned char fill) {
+        view->frame_start();
+        for (int i = 0; i < view->camera_count; i++) {
+          grs_canvas* c = view->windows[view->first_window + i]->canvas();
+          for (int y = 0; y < c->bm.h; y++) memset(c->bm.bits + size_t(y) * c->bm.row, fill, c->bm.w);
+        }
+        view->render(eye, o);
+        std::vector<unsigned char> out;
+        for (int i = 0; i < view->camera_count; i++) {
+          grs_canvas* c = view->windows[view->first_window + i]->canvas();
+          for (int y = 0; y < c->bm.h; y++)
+            out.insert(out.end(), c->bm.bits + size_t(y) * c->bm.row, c->bm.bits + size_t(y) * c->bm.row + c->bm.w);
+        }
+        view->frame_end();
+        return out;
+      };
+      for (int k = 0; k < 60; k++) {
+        QVec3 jump, eye;
+        Matrix33 from, o;
+        pose(jump, from);
+        pose(eye, o);
+        SCOPED_TRACE(testing::Message() << "layout " << layout << " detail " << setting << " view " << k << " eye "
+                                        << eye.x.raw() / 65536.0 << " " << eye.y.raw() / 65536.0 << " "
+                                        << eye.z.raw() / 65536.0);
+        draw(jump, from, 0);
+        const std::vector<unsigned char> a = draw(eye, o, 0), b = draw(eye, o, 0), c = draw(eye, o, 0xFF);
+        size_t differ = 0, unwritten = 0;
+        for (size_t i = 0; i < a.size(); i++) differ += a[i] != b[i], unwritten += b[i] != c[i];
+        EXPECT_EQ(differ, 0u);
+        EXPECT_EQ(unwritten, 0u);
+      }
+    }
 }
 
 TEST_F(SampleWorld, FramesAlongAPathAreTheSameOnASecondRun) {
