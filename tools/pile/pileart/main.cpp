@@ -1,13 +1,12 @@
 // pileart: writes the game folder's genpile/scrnres.res and
 // genpile/cokres.res.
 //   pileart GENPILE
-// The title banner: its palette 7400 and its picture 7401, drawn in code.
-// The flight lighting tables 6701 + 2L (L = 0..10) are the game's own
-// builder run over catalogue L's palette, read from the catalogues already
-// in GENPILE; a location's two catalogues must share that palette, since
-// one table serves both.
-// The flight's overlays and cockpits go into cokres.res, which the game
-// opens at start-up; none are drawn yet, so it holds no resources.
+// scrnres.res: the title banner, its palette 7400 and its picture 7401,
+// drawn in code; the flight lighting tables 6701 + 2L (L = 0..10), the
+// game's own builder run over catalogue L's palette, read from the
+// catalogues already in GENPILE (a location's two catalogues must share
+// that palette, since one table serves both).
+// cokres.res: the sun 10050, in the flight palette's sun colours.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -20,6 +19,7 @@
 #include "palette.h"
 #include "pileres.h"
 #include "res.h"
+#include "sun.h"
 #include "world.h"
 
 namespace {
@@ -27,6 +27,7 @@ namespace {
 constexpr int kLocations = 11;
 constexpr Id kFlightLighting = 6701;
 constexpr Id kBannerPalette = 7400, kBanner = 7401;
+constexpr Id kSun = 10050;
 
 // Palette 2048 of one catalogue, or null.
 std::unique_ptr<Palette> catalogue_palette(const std::string& folder, int location, int smallp) {
@@ -64,10 +65,17 @@ bool write_banner(ResFileNum out) {
          pile_write_compound(out, kBanner, {banner_item(PILE_FONT_DIR, RefTableSize(1))}, 0, RDF_LZW);
 }
 
-// Writes folder/name under another name and moves it into place whole, so
-// a failed run leaves no half file for the build to take as done.
-bool write_res_file(const std::string& folder, const char* name, const std::function<bool(ResFileNum)>& fill) {
-  const std::string path = folder + "/" + name, part = path + ".part";
+// The sun's colours are the flight palette's fixed ones, the same at every
+// location: location 0's catalogue gives them.
+bool write_sun(const std::string& folder, ResFileNum out) {
+  const std::unique_ptr<Palette> palette = catalogue_palette(folder, 0, 0);
+  return palette && pile_write_compound(out, kSun, {sun_item(RefTableSize(1), palette->data())}, 0, RDF_LZW);
+}
+
+// Written under another name and moved into place whole, so a failed run
+// leaves no half file for the build to take as done.
+bool write_file(const std::string& name, const std::function<bool(ResFileNum)>& body) {
+  const std::string part = name + ".part";
   const ResFileNum out = ResOpenResFile(part.c_str(), ROM_CREATE);
   if (out < 0) {
     std::fprintf(stderr, "pileart: cannot create %s\n", part.c_str());
@@ -75,14 +83,14 @@ bool write_res_file(const std::string& folder, const char* name, const std::func
   }
   bool ok = false;
   try {
-    ok = fill(out);
+    ok = body(out);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pileart: %s\n", e.what());
   }
   if (ResCloseResFile(out) != 0) ok = false;
-  if (!ok || std::rename(part.c_str(), path.c_str()) != 0) {
+  if (!ok || std::rename(part.c_str(), name.c_str()) != 0) {
     std::remove(part.c_str());
-    std::fprintf(stderr, "pileart: cannot write %s\n", path.c_str());
+    std::fprintf(stderr, "pileart: cannot write %s\n", name.c_str());
     return false;
   }
   return true;
@@ -97,9 +105,10 @@ int main(int argc, char** argv) {
   }
   const std::string folder = argv[1];
   ResStartup();
-  const bool ok = write_res_file(folder, "scrnres.res",
-                                 [&](ResFileNum out) { return write_lighting_tables(folder, out) && write_banner(out); }) &&
-                  write_res_file(folder, "cokres.res", [](ResFileNum) { return true; });
+  const bool ok =
+      write_file(folder + "/scrnres.res",
+                 [&](ResFileNum out) { return write_lighting_tables(folder, out) && write_banner(out); }) &&
+      write_file(folder + "/cokres.res", [&](ResFileNum out) { return write_sun(folder, out); });
   ResShutdown();
   return ok ? 0 : 1;
 }
