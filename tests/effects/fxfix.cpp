@@ -49,6 +49,8 @@ void FxTest::SetUp() {
   physics.data_w = physics.data_h = 1;
   physics.map_w = physics.map_h = FX_MAP_TILES;
   InitObjSystem(FX_MAP_TILES, FX_MAP_TILES);
+  saved_flat8_ = grd_function_table_list[BMT_FLAT8];
+  grd_function_table_list[BMT_FLAT8] = &pelor_aligned_flat8_function_table;
   saved_cap_ = *grd_cap;
   grd_cap->w = 320;
   grd_cap->h = 200;
@@ -75,6 +77,7 @@ void FxTest::TearDown() {
   FreeObjSystem();
   gr_free_ipal();
   *grd_cap = saved_cap_;
+  grd_function_table_list[BMT_FLAT8] = saved_flat8_;
   set_physics_services(saved_services_);
   GameTest::TearDown();
 }

@@ -3,8 +3,9 @@
 // 1,536 m), the object system over that map, a palette with the sun's
 // colours at 248..255 and its inverse and lighting tables, the display's
 // capabilities of a 320-wide screen with square pixels (so the disc
-// primitive's units are pixels), and a canvas table that writes down each
-// disc it draws.
+// primitive's units are pixels), the flat 8-bit drawing functions as the
+// started library has them, and a canvas table that writes down each disc
+// it draws.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -59,6 +60,7 @@ class FxTest : public GameTest {
  private:
   PhysicsServices* saved_services_ = nullptr;
   grs_drvcap saved_cap_{};
+  grs_function_table* saved_flat8_ = nullptr;
   grs_canvas_table table_{};
   grs_canvas_table* saved_table_ = nullptr;
 };

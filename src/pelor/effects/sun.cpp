@@ -130,6 +130,8 @@ void init_cloud_translucency() {
 }
 
 void init_sun() {
+  white_out_degree = kZero;
+  white_out_pending = 0;
   const Fixpoint len = sun_vec.length();
   sun_vec_unit = len == kZero ? sun_vec : QVec3(sun_vec.x / len, sun_vec.y / len, sun_vec.z / len);
   World::window_hook = render_bitmap_sun;
@@ -219,8 +221,9 @@ void render_sun_fx() {
     const int h = canvas->bm.h;
     const SunRect r = sun_rect(at, h, *camera);
     const int display_h = grd_cap && grd_cap->h > 0 ? grd_cap->h : h;
-    const Fixpoint unit =
-        Fixpoint::from_int(320) * Fixpoint::from_int(h) * camera->zoom * camera->aspect / Fixpoint::from_int(display_h);
+    // 320 x the canvas's share of the display's height, in 64 bits: 320 x
+    // 200 is past 16.16.
+    const Fixpoint unit = R(fix(int64_t{320} * h * camera->zoom.raw() / display_h)) * camera->aspect;
     const grs_clip& k = canvas->gc.clip;
     const Fixpoint cx = R(fix((int64_t{k.left} + k.right) / 2)), cy = R(fix((int64_t{k.top} + k.bot) / 2));
     const Fixpoint dx = cx - at.x, dy = cy - at.y;
