@@ -207,6 +207,37 @@ TEST_F(ParticlesTest, LeavingTheRepeatKeepsTheTruePlaceFromTheNeighbouringRepeat
   EXPECT_TRUE(wrapped);
 }
 
+TEST_F(ParticlesTest, LeavingTheRepeatInYKeepsTheTruePlaceToo) {
+  spy_discs(false);
+  MemCanvas canvas(320, 200);
+  make(1);
+  // Leaving the map's north edge (y = 0) for the repeat before it in y,
+  // seen from a camera standing in that repeat, looking south at it.
+  const QVec3 at = vec(700, -0.5, 1000), north = vec(0, 30, 0);
+  ASSERT_EQ(particlesys_source(sys, Fixpoint::from_int(1), &at, &kStill, &north, 0, 0, Fixpoint::from_int(1),
+                               Fixpoint::from_int(1), Fixpoint::from_raw(0), Fixpoint::from_int(100), -1),
+            1);
+  const pSystemElem& p = sys->pool[0];
+  ShiftObjOrigin(0, -1);
+  const Matrix33 south(vec(0, 1, 0), vec(1, 0, 0), vec(0, 0, -1));  // looking along -y
+  ASSERT_NEAR(dbl(south.determinant()), 1.0, 1e-3);
+  MinusXAxisCamera camera = camera_at(vec(700, 40 - FX_REPEAT, 1000), south);
+  bool wrapped = false;
+  for (int frame = 0; frame < 20; frame++) {
+    fx_discs.clear();
+    ASSERT_EQ(particlesys_render(sys, camera, vec(700, -FX_REPEAT, 1000), 0), 1) << frame;
+    const double true_y = dbl(p.position.y) - FX_REPEAT * (p.repeat_y + 1);
+    const SubPixelImageCoOrd s = camera.project(camera.top->transform_point(vec(dbl(p.position.x), true_y, dbl(p.position.z))));
+    ASSERT_EQ(fx_discs.size(), 1u);
+    EXPECT_NEAR(fx_discs[0].x / 65536.0, dbl(s.x), 0.02);
+    EXPECT_NEAR(fx_discs[0].y / 65536.0, dbl(s.y), 0.02);
+    particlesys_update_all(sys, kDt);
+    wrapped = wrapped || p.repeat_y == -1;
+  }
+  EXPECT_TRUE(wrapped);
+  EXPECT_EQ(p.repeat_y, -1);
+}
+
 TEST_F(ParticlesTest, TheRepeatWrapsInBothAxesAndBothWays) {
   make(1);
   struct Case {
@@ -215,8 +246,10 @@ TEST_F(ParticlesTest, TheRepeatWrapsInBothAxesAndBothWays) {
   } cases[] = {
       {FX_REPEAT - 0.1, -500, 30, 0, 1, 0},
       {0.1, -500, -30, 0, -1, 0},
-      {500, -0.1, 0, 30, 0, 1},   // y is negated: the map lies below 0
-      {500, -FX_REPEAT + 0.1, 0, -30, 0, -1},
+      // y is the land's negated: the map lies below 0, and the repeat
+      // after it further below.
+      {500, -0.1, 0, 30, 0, -1},
+      {500, -FX_REPEAT + 0.1, 0, -30, 0, 1},
   };
   for (const Case& c : cases) {
     particlesys_clear(sys);

@@ -12,6 +12,7 @@
 #include "pelorobjs.h"
 #include "physserv.h"
 #include "qzrand.h"
+#include "shape.h"
 
 uint8_t global_particlesys_disable = 0;
 uint8_t* psys_tluctab[PSYS_TLUC_MAX];
@@ -73,13 +74,15 @@ void advance(pSystemCfg& sys, pSystemElem& p, Fixpoint dt) {
       p.repeat_x++;
     }
   }
+  // y is the land's negated: the repeat after this one lies below -repeat
+  // y, as the object system and the drawing count repeats.
   if (sys.repeat_y > kZero) {
     if (p.position.y < -sys.repeat_y) {
       p.position.y += sys.repeat_y;
-      p.repeat_y--;
+      p.repeat_y++;
     } else if (p.position.y >= kZero) {
       p.position.y -= sys.repeat_y;
-      p.repeat_y++;
+      p.repeat_y--;
     }
   }
 }
@@ -100,6 +103,15 @@ void standing_prop_tables() {
     uint8_t*& tip = grd_tluc8_list[33 + i];
     if (!tip) tip = dither_lighting_table + (LIGHTING_RED_ROW + 15) * 256;
   }
+}
+
+// Whether a disc at s of radius r (the disc primitive's units) reaches
+// into the clip rectangle.
+bool touches(const grs_clip& clip, const SubPixelImageCoOrd& s, Fixpoint r) {
+  fix rx, ry;
+  gri_circle_radii(r.raw(), &rx, &ry);
+  const int64_t x = s.x.raw(), y = s.y.raw();
+  return x + rx >= clip.left && x - rx < clip.right && y + ry >= clip.top && y - ry < clip.bot;
 }
 
 Fixpoint repeat_extent(int tiles) { return Fixpoint::from_int(tiles * kMetresPerTile); }
@@ -269,6 +281,7 @@ int particlesys_render(pSystemCfg* sys, Camera& camera, const QVec3& reference, 
 
   const int32_t fill = grd_canvas->gc.fill_type, colour = grd_canvas->gc.fcolor;
   gr_set_fill_type(FILL_BLEND);
+  standing_prop_tables();
   int drawn = 0;
   for (int i = 0; i < sys->capacity; i++) {
     const pSystemElem& p = sys->pool[i];
@@ -287,7 +300,6 @@ int particlesys_render(pSystemCfg* sys, Camera& camera, const QVec3& reference, 
       continue;
     int c_index;
     if (p.tluc == -1) {
-      standing_prop_tables();
       grd_tluc8_list[0] = grd_tluc8_list[particlesys_age_table(p.age, p.lifetime)];
       c_index = 0;
     } else {
@@ -295,7 +307,9 @@ int particlesys_render(pSystemCfg* sys, Camera& camera, const QVec3& reference, 
       grd_tluc8_list[c_index] = psys_tluctab[c_index];
     }
     grd_canvas->gc.fcolor = c_index;
-    grd_canvas_table->fix_disk(s.x.raw(), s.y.raw(), radius.raw());
+    // A disc wholly off the canvas would draw nothing: it is counted all
+    // the same.
+    if (touches(grd_canvas->gc.clip, s, radius)) grd_canvas_table->fix_disk(s.x.raw(), s.y.raw(), radius.raw());
     drawn++;
   }
   grd_canvas->gc.fcolor = colour;

@@ -29,7 +29,22 @@ constexpr int64_t kStepsPerSecond = 30;
 constexpr int kMostSteps = 64;  // converged long before
 
 uint8_t flare_fx_pal[768];
-uint8_t flare_table[256];
+// Each element's white table and the opacity it was built for (-1: none);
+// a steady view builds none again.
+struct FlareTable {
+  fix opacity = -1;
+  uint8_t table[256];
+};
+FlareTable flare_tables[FLARE_DISCS + FLARE_RINGS];
+
+uint8_t* white_table(int element, Fixpoint opacity) {
+  FlareTable& t = flare_tables[element];
+  if (t.opacity != opacity.raw()) {
+    gr_init_simple_translucency_table(t.table, opacity.raw(), 0xFFFFFFFFu, flare_fx_pal);
+    t.opacity = opacity.raw();
+  }
+  return t.table;
+}
 bool sun_locked = false;
 // Simulated time not yet taken by the white-out, in 1/30 s x 65536.
 int64_t white_out_pending = 0;
@@ -71,14 +86,14 @@ void draw_flare(const SubPixelImageCoOrd& at, Fixpoint dx, Fixpoint dy, Fixpoint
   uint8_t* const entry0 = grd_tluc8_list[0];
   gr_set_fill_type(FILL_BLEND);
   grd_canvas->gc.fcolor = 0;
-  grd_tluc8_list[0] = flare_table;
+  int element = 0;
   for (const flare_element& e : flare_discs) {
-    gr_init_simple_translucency_table(flare_table, std::min(w, e.intensity).raw(), 0xFFFFFFFFu, flare_fx_pal);
+    grd_tluc8_list[0] = white_table(element++, std::min(w, e.intensity));
     const Fixpoint x = at.x + e.position * dx, y = at.y + e.position * dy;
     grd_canvas_table->fix_disk(x.raw(), y.raw(), (e.size * unit).raw());
   }
   for (const flare_element& e : flare_rings) {
-    gr_init_simple_translucency_table(flare_table, std::min(w, e.intensity).raw(), 0xFFFFFFFFu, flare_fx_pal);
+    grd_tluc8_list[0] = white_table(element++, std::min(w, e.intensity));
     const Fixpoint x = at.x + e.position * dx, y = at.y + e.position * dy;
     gen_int_ring(short(x.raw() >> 16), short(y.raw() >> 16), short((e.size * unit).raw() >> 16),
                  short((e.inner_size * unit).raw() >> 16));
@@ -104,6 +119,7 @@ Fixpoint sun_fx_glare = kZero, sun_fx_visible = kOne;
 
 void init_flare(const unsigned char* palette) {
   if (palette) std::memcpy(flare_fx_pal, palette, sizeof flare_fx_pal);
+  for (FlareTable& t : flare_tables) t.opacity = -1;
   flare_discs[0] = {R(1310), kZero, R(21845), R(0x4000)};
   flare_discs[1] = {R(983), kZero, R(109226), R(0x4000)};
   flare_discs[2] = {R(524), kZero, R(-0x8000), R(0xA000)};
