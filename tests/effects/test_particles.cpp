@@ -169,6 +169,32 @@ TEST_F(ParticlesTest, ParticlesDriftTowardTheWind) {
   EXPECT_NEAR(dbl(p.velocity.y), 0.0, 0.05);
 }
 
+TEST_F(ParticlesTest, ParticlesJitterAsMuchInASecondAtAnyFrameRate) {
+  // Still air, no drag: only the jitter moves them. Their spread after ten
+  // simulated seconds, at 30 and at 300 frames a second.
+  double spread[2];
+  const int rates[2] = {30, 300};
+  for (int k = 0; k < 2; k++) {
+    sys = particlesys_init(nullptr, 1500, Fixpoint::from_int(1), Fixpoint::from_raw(0), nullptr, -1, 0);
+    const QVec3 at = vec(500, -500, 1000);
+    emit(at, 1.0, 1500, 100);
+    ASSERT_EQ(sys->live, 1500);
+    const Fixpoint step = Fixpoint::from_raw(fx(1.0 / rates[k]));
+    for (int f = 0; f < 10 * rates[k]; f++) particlesys_update_all(sys, step);
+    double sum = 0;
+    for (const pSystemElem* p : alive()) {
+      const double dx = dbl(p->position.x) - 500, dy = dbl(p->position.y) + 500, dz = dbl(p->position.z) - 1000;
+      sum += dx * dx + dy * dy + dz * dz;
+    }
+    spread[k] = sum / 1500;
+    particlesys_free(sys);
+    sys = nullptr;
+  }
+  // 300 chances of 26/256, each 0.01 x the square of three r's.
+  EXPECT_NEAR(spread[0], 300 * 26 / 256.0 * 0.01, 0.05);
+  EXPECT_NEAR(spread[1] / spread[0], 1.0, 0.15);
+}
+
 TEST_F(ParticlesTest, LeavingTheRepeatKeepsTheTruePlaceFromTheNeighbouringRepeat) {
   spy_discs(false);
   MemCanvas canvas(320, 200);

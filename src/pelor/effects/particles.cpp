@@ -32,7 +32,9 @@ constexpr int64_t kRadiusScale = 40;
 constexpr fix kRadiusMin = 0x8000, kRadiusMax = 52 * FIX_UNIT;
 // A projection this far off the screen is no place to draw a disc.
 constexpr fix kScreenLimit = 16383 * FIX_UNIT;
-constexpr int kJitterChance = 26;  // in 256
+constexpr int kJitterChance = 26;  // in 256, each 1/30 s
+constexpr int64_t kJitterSteps = 30;
+constexpr int kMostJitters = 8;  // a quarter of a second, the longest frame
 constexpr Fixpoint kJitter = R(0x199A);  // 0.1
 
 // A random fraction in steps of 1/256.
@@ -48,16 +50,18 @@ struct TlucParm {
 TlucParm* tluc_parms = nullptr;
 int tluc_count = 0;
 
-void advance(pSystemCfg& sys, pSystemElem& p, Fixpoint dt) {
+// jitters: how many chances of a jitter the step takes.
+void advance(pSystemCfg& sys, pSystemElem& p, Fixpoint dt, int jitters) {
   p.velocity += (p.air - p.velocity) * (sys.drag * dt);
   p.position += p.velocity * dt;
-  if (qz_rand() % 256 < kJitterChance) {
-    QVec3 r;
-    r.x = R(((qz_rand() % 256) << 9) - FIX_UNIT);
-    r.y = R(((qz_rand() % 256) << 9) - FIX_UNIT);
-    r.z = R(((qz_rand() % 256) << 9) - FIX_UNIT);
-    p.position += kJitter * r;
-  }
+  for (int j = 0; j < jitters; j++)
+    if (qz_rand() % 256 < kJitterChance) {
+      QVec3 r;
+      r.x = R(((qz_rand() % 256) << 9) - FIX_UNIT);
+      r.y = R(((qz_rand() % 256) << 9) - FIX_UNIT);
+      r.z = R(((qz_rand() % 256) << 9) - FIX_UNIT);
+      p.position += kJitter * r;
+    }
   p.age += dt;
   if (p.lifetime < p.age) {
     p.flags = 0;
@@ -141,6 +145,7 @@ pSystemCfg* particlesys_init(pSystemCfg* sys, int n, Fixpoint size_scale, Fixpoi
   sys->repeat_x = repeat_extent(mw);
   sys->repeat_y = repeat_extent(mh);
   sys->prev_position = sys->prev_velocity = QVec3(kZero, kZero, kZero);
+  sys->jitter_time = 0;
   kill_all(*sys);
   return sys;
 }
@@ -247,15 +252,20 @@ int particlesys_source(pSystemCfg* sys, Fixpoint dt, const QVec3* position, cons
     p.repeat_y = repeat_y;
     sys->live++;
     // Spread over the frame's time as over its path.
-    if (sys->moving_source && dt > kZero) advance(*sys, p, dt * u);
+    if (sys->moving_source && dt > kZero) advance(*sys, p, dt * u, 1);
   }
   return k;
 }
 
 void particlesys_update_all(pSystemCfg* sys, Fixpoint dt) {
   if (!sys) return;
+  // A particle jitters by chance once a frame at 30 frames a second, and as
+  // often in simulated time at any other rate.
+  if (dt > kZero) sys->jitter_time += int64_t{dt.raw()} * kJitterSteps;
+  const int jitters = int(std::min<int64_t>(sys->jitter_time >> 16, kMostJitters));
+  sys->jitter_time &= 0xFFFF;
   for (int i = 0; i < sys->capacity && sys->live > 0; i++)
-    if (sys->pool[i].flags & PSYS_ALIVE) advance(*sys, sys->pool[i], dt);
+    if (sys->pool[i].flags & PSYS_ALIVE) advance(*sys, sys->pool[i], dt, jitters);
 }
 
 Fixpoint particlesys_radius(Fixpoint age, Fixpoint growth, Fixpoint depth) {

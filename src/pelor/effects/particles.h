@@ -38,6 +38,8 @@ struct pSystemCfg {
   // The moving source's last position and velocity; a z of 0 means none.
   QVec3 prev_position, prev_velocity;
   const QVec3* kept;  // given at creation, read by nothing
+  // Simulated time toward the next chance of a jitter, in 1/30 s x 65536.
+  int64_t jitter_time;
   pSystemElem* pool;
 };
 
