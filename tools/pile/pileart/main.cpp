@@ -6,7 +6,8 @@
 // game's own builder run over catalogue L's palette, read from the
 // catalogues already in GENPILE (a location's two catalogues must share
 // that palette, since one table serves both).
-// cokres.res: the sun 10050, in the flight palette's sun colours.
+// cokres.res: the sun 10050, in the flight palette's sun colours; the
+// cockpits' screen layouts 10151..10170.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "banner.h"
+#include "layouts.h"
 #include "ltable.h"
 #include "palette.h"
 #include "pileres.h"
@@ -108,7 +110,7 @@ int main(int argc, char** argv) {
   const bool ok =
       write_file(folder + "/scrnres.res",
                  [&](ResFileNum out) { return write_lighting_tables(folder, out) && write_banner(out); }) &&
-      write_file(folder + "/cokres.res", [&](ResFileNum out) { return write_sun(folder, out); });
+      write_file(folder + "/cokres.res", [&](ResFileNum out) { return write_sun(folder, out) && write_cockpit_layouts(out); });
   ResShutdown();
   return ok ? 0 : 1;
 }
