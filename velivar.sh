@@ -41,7 +41,12 @@ case "${1:-}" in
     game="$root/build/game"
     if [ -x build/src/pelor/pelor ]; then
       mkdir -p "$game"
-      cd "$game" && exec "$root/build/src/pelor/pelor" "${@:2}"
+      # A bare word is a switch: "run fly" is "run +fly".
+      args=()
+      for a in "${@:2}"; do
+        case "$a" in +*|-*|/*|*=*) args+=("$a") ;; *) args+=("+$a") ;; esac
+      done
+      cd "$game" && exec "$root/build/src/pelor/pelor" "${args[@]}"
     else
       echo "Built. The game program does not exist yet; nothing to start."
     fi

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "pl_env.h"
 #include "pl_internal.h"
 #include "pl_keymap.h"
 
@@ -155,7 +156,10 @@ bool sdl_create() {
   int w = gWin.w > 0 ? gWin.w : 640, h = gWin.h > 0 ? gWin.h : 480;
   gWindow = SDL_CreateWindow(gWin.title.c_str(), gWin.x, gWin.y, w, h, flags);
   if (!gWindow) return false;
-  gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_PRESENTVSYNC);
+  // Frames are shown at the display's refresh unless VELIVAR_VSYNC=0.
+  const char* vsync = plat_env("VELIVAR_VSYNC");
+  const bool sync = !(vsync && vsync[0] == '0' && !vsync[1]);
+  gRenderer = SDL_CreateRenderer(gWindow, -1, sync ? SDL_RENDERER_PRESENTVSYNC : 0);
   if (!gRenderer) gRenderer = SDL_CreateRenderer(gWindow, -1, SDL_RENDERER_SOFTWARE);
   return true;
 }

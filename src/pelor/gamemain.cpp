@@ -75,6 +75,8 @@ int GameMain(int argc, char** argv) {
 
   if (!first_time_ever) pelor_hooks.load_log_prefs();
   start_location_and_aircraft();
+  // The platform's test card before the game, for checking a display.
+  if (CfgKeyExists("testcard") && RunTestCard(gpGameShell) == 0) still_playing_game = 0;
   outer_loop(first_fbocode());
 
   wrldload_unload();

@@ -11,6 +11,7 @@
 #include "defehand.h"
 #include "exitmsg.h"
 #include "fault.h"
+#include "flightphys.h"
 #include "flightstep.h"
 #include "gameserv.h"
 #include "graphics.h"
@@ -297,7 +298,9 @@ void init() {
 
   g3_init(700, 1, 3, 2);
   install_game_services();
-  MOVRA_init(&pelor_physics());
+  set_physics_services(&flight_physics());
+  MOVRA_init(&flight_physics());
+  install_flight_pref_setters();
 
   text_init();
   init_message();

@@ -1,6 +1,6 @@
 // The program itself, run headless on a script from a scratch folder that
-// reaches the build's game folder by pile_path and lang_path: from the
-// flight (the world show) T leads to the test card, which follows the
+// reaches the build's game folder by pile_path and lang_path: with the
+// testcard switch the test card follows the title banner; it follows the
 // pointer and closes on Esc with the shell's exit code.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -24,14 +24,13 @@ const std::string kPile = " pile_path=" VELIVAR_GENPILE " lang_path=" VELIVAR_EN
 int run_pelor(const std::string& script, const char* video = "VELIVAR_VIDEO=headless") {
   ScratchDir::write("input.txt", script);
   std::string cmd = std::string(video) + " VELIVAR_INPUT=input.txt VELIVAR_CAPTURE=. " +
-                    "VELIVAR_FRAME_MS=10 " + PELOR_EXE + " +fly where=3" + kPile + " >out.txt 2>&1";
+                    "VELIVAR_FRAME_MS=10 " + PELOR_EXE + " +testcard where=3" + kPile + " >out.txt 2>&1";
   int status = system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The title banner is the first frame, the flight the second: T there
-// leads to the card.
-const std::string kToCard = "2 press 0x14\n";
+// The title banner is the first frame, the card the next.
+const std::string kToCard = "";
 
 TEST(PelorRun, TestCardClosesOnEsc) {
   struct Case {
@@ -108,7 +107,7 @@ TEST(PelorRun, ScriptedRunUnderXvfb) {
                         "10 capture after\n11 press 0x01\n");
   std::string cmd = std::string("env -u VELIVAR_VIDEO VELIVAR_INPUT=input.txt VELIVAR_CAPTURE=. ") +
                     "VELIVAR_FRAME_MS=10 SDL_AUDIODRIVER=dummy timeout 120 " +
-                    "xvfb-run -a -s '-screen 0 800x600x24' " + PELOR_EXE + kPile + " >out.txt 2>&1";
+                    "xvfb-run -a -s '-screen 0 800x600x24' " + PELOR_EXE + " +testcard" + kPile + " >out.txt 2>&1";
   int status = system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1) << ScratchDir::read("out.txt");
@@ -180,7 +179,7 @@ TEST(PelorRun, FullScreenKeepsThePicturesProportions) {
   ASSERT_NE(display.find('\n'), std::string::npos) << ScratchDir::read("xvfb.log");
   display.resize(display.find('\n'));
   const std::string run = "env -u VELIVAR_VIDEO DISPLAY=:" + display +
-                          " VELIVAR_INPUT=input.txt VELIVAR_FRAME_MS=10 SDL_AUDIODRIVER=dummy " + PELOR_EXE + kPile +
+                          " VELIVAR_INPUT=input.txt VELIVAR_FRAME_MS=10 SDL_AUDIODRIVER=dummy " + PELOR_EXE + " +testcard" + kPile +
                           " >out.txt 2>&1 & echo $! >pelor.pid";
   ASSERT_EQ(system(run.c_str()), 0);
   const pid_t pelor = pid_t(atoi(ScratchDir::read("pelor.pid").c_str()));
@@ -240,36 +239,6 @@ TEST(PelorRun, PrintScreenDumpsTheScreen) {
       for (int k = 0; k < 3; k++)
         differ += uint8_t(ppm[head.size() + 3 * (y * 640 + x) + k]) != card.palette[3 * card.at(x, y) + k];
   EXPECT_EQ(differ, 0);
-}
-
-// The flight shows location 3's world from start place 0, turning, with
-// the Extra on the runway ahead; T goes to the test card.
-TEST(PelorRun, ShowsTheWorldThenTheTestCardOnT) {
-  ScratchDir dir;
-  EXPECT_EQ(run_pelor("3 capture world\n60 capture later\n61 press 0x14\n64 capture card\n66 press 0x01\n"), 1)
-      << ScratchDir::read("out.txt");
-  PngImage world = png_read8("world.png"), later = png_read8("later.png"), card = png_read8("card.png");
-  ASSERT_EQ(world.error, "");
-  ASSERT_EQ(later.error, "");
-  ASSERT_EQ(card.error, "");
-  ASSERT_EQ(world.w, 640);
-  ASSERT_EQ(world.h, 480);
-  auto rgb = [](const PngImage& img, int x, int y, int k) { return img.palette[3 * img.at(x, y) + k]; };
-  // Sky blue at the top, the ground below the middle.
-  for (int x = 0; x < 640; x += 37) {
-    EXPECT_GT(rgb(world, x, 10, 2), 200) << x;
-    EXPECT_GT(rgb(world, x, 10, 2), rgb(world, x, 10, 0)) << x;
-    EXPECT_LT(rgb(world, x, 470, 2), 200) << x;
-  }
-  // The aircraft ahead: its red fuselage near the middle.
-  int red = 0;
-  for (int y = 200; y < 400; y++)
-    for (int x = 200; x < 440; x++) red += rgb(later, x, y, 0) > 150 && rgb(later, x, y, 1) < 100 && rgb(later, x, y, 2) < 100;
-  EXPECT_GT(red, 20);
-  // The view turns.
-  EXPECT_NE(world.pixels, later.pixels);
-  EXPECT_EQ(card.at(0, 0), 63);  // the card's border
-  EXPECT_EQ(card.palette[3 * 63], 255);
 }
 
 // A capture that cannot be written says why: before the first frame, and

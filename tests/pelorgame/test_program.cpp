@@ -36,7 +36,7 @@ struct ProgramTest : GameTest {
 // The first frame is the banner: picture 7401 as stored, shown through
 // palette 7400.
 TEST_F(ProgramTest, TheBannerComesFirstWithItsPalette) {
-  ASSERT_EQ(run("1 capture banner\n2 press 0x01\n", kPile), 1) << out;
+  ASSERT_EQ(run("1 capture banner\n2 press 0x10\n", kPile), 1) << out;
   const PngImage shot = png_read8("banner.png");
   ASSERT_EQ(shot.error, "");
   ASSERT_EQ(shot.w, 640);
@@ -65,7 +65,7 @@ TEST_F(ProgramTest, AMissingBannerIsSkippedWithAWarning) {
   }
   ResShutdown();
   ResStartup();
-  ASSERT_EQ(run("1 capture first\n3 press 0x01\n", kPile + " cat_path=" VELIVAR_GENPILE), 1) << out;
+  ASSERT_EQ(run("1 capture first\n3 press 0x10\n", kPile + " cat_path=" VELIVAR_GENPILE), 1) << out;
   EXPECT_TRUE(says("WARNING: no title banner")) << out;
   EXPECT_TRUE(says("Thanks for playing Velivar")) << out;
   const PngImage first = png_read8("first.png");
@@ -76,10 +76,10 @@ TEST_F(ProgramTest, AMissingBannerIsSkippedWithAWarning) {
   EXPECT_EQ(first.palette, Bytes(768, 0));
 }
 
-// Esc in the flight goes back to the front end, which has the player
+// Q in the flight goes back to the front end, which has the player
 // leave: the log is saved, the farewell printed, no crash notice.
-TEST_F(ProgramTest, EscEndsThroughTheOuterLoop) {
-  EXPECT_EQ(run("4 press 0x01\n", kPile), 1) << out;
+TEST_F(ProgramTest, QEndsThroughTheOuterLoop) {
+  EXPECT_EQ(run("4 press 0x10\n", kPile), 1) << out;
   EXPECT_TRUE(says("Thanks for playing Velivar 1.0!\n")) << out;
   EXPECT_FALSE(says("CRASHED")) << out;
   EXPECT_TRUE(std::filesystem::exists("logs/pilot000.log"));
@@ -101,14 +101,14 @@ TEST_F(ProgramTest, AWindowClosedAtTheBannerEndsThroughTheOuterLoop) {
 }
 
 TEST_F(ProgramTest, AFolderWithoutThePileStopsAtTheCockpits) {
-  EXPECT_EQ(run("5 press 0x01\n", ""), 1) << out;
+  EXPECT_EQ(run("5 press 0x10\n", ""), 1) << out;
   EXPECT_TRUE(says("Can't open cokres.")) << out;
   EXPECT_FALSE(says("Thanks for playing")) << out;
 }
 
 // superfly: no banner, straight into the flight.
 TEST_F(ProgramTest, SuperflyShowsNoBanner) {
-  ASSERT_EQ(run("1 capture first\n2 press 0x01\n", "+superfly" + kPile), 1) << out;
+  ASSERT_EQ(run("1 capture first\n2 press 0x10\n", "+superfly" + kPile), 1) << out;
   const PngImage first = png_read8("first.png");
   ASSERT_EQ(first.error, "");
   ASSERT_GE(ResOpenResFile(VELIVAR_GENPILE "/scrnres.res", ROM_READ), 0);
@@ -124,7 +124,7 @@ TEST_F(ProgramTest, SuperflyShowsNoBanner) {
 }
 
 TEST_F(ProgramTest, ALanguageOutOfRangeRunsInEnglish) {
-  EXPECT_EQ(run("3 press 0x01\n", "language=7" + kPile), 1) << out;
+  EXPECT_EQ(run("3 press 0x10\n", "language=7" + kPile), 1) << out;
   EXPECT_TRUE(says("language 7")) << out;
   EXPECT_TRUE(says("Thanks for playing Velivar 1.0!\n")) << out;
 }
@@ -133,7 +133,7 @@ TEST_F(ProgramTest, ALanguageOutOfRangeRunsInEnglish) {
 // back with the first-run key.
 TEST_F(ProgramTest, PelorCfgIsWrittenBackWhenItWasThere) {
   write_file("pelor.cfg", "; mine\n");
-  EXPECT_EQ(run("3 press 0x01\n", kPile), 1) << out;
+  EXPECT_EQ(run("3 press 0x10\n", kPile), 1) << out;
   const std::string cfg = read_file("pelor.cfg");
   EXPECT_NE(cfg.find("; mine"), std::string::npos) << cfg;
   EXPECT_NE(cfg.find("fbo_movie_played 0"), std::string::npos) << cfg;
@@ -141,8 +141,80 @@ TEST_F(ProgramTest, PelorCfgIsWrittenBackWhenItWasThere) {
 }
 
 TEST_F(ProgramTest, WithoutPelorCfgNoneIsMade) {
-  EXPECT_EQ(run("3 press 0x01\n", kPile), 1) << out;
+  EXPECT_EQ(run("3 press 0x10\n", kPile), 1) << out;
   EXPECT_FALSE(std::filesystem::exists("pelor.cfg"));
+}
+
+// The row where the sky ends in column x (the sky's colour is row 0's).
+int horizon(const PngImage& img, int x) {
+  auto rgb = [&](int y, int k) { return int(img.palette[3 * img.at(x, y) + k]); };
+  for (int y = 1; y < img.h; y++) {
+    int d = 0;
+    for (int k = 0; k < 3; k++) d += std::abs(rgb(y, k) - rgb(0, k));
+    if (d > 60) return y;
+  }
+  return img.h;
+}
+
+// +fly starts in the air over location 3 at full throttle: the sky above,
+// the world moving below with a level horizon; the down arrow held pulls
+// the nose up, so the horizon moves down the picture; Q ends the game
+// through the front end with the farewell.
+TEST_F(ProgramTest, AFreeFlightFliesInTheAir) {
+  const std::string fly = "+fly" + kPile;
+  ASSERT_EQ(run("5 capture a\n205 capture b\n210 key 0x50 down\n410 key 0x50 up\n415 capture c\n420 press 0x10\n", fly), 1)
+      << out;
+  EXPECT_TRUE(says("Thanks for playing Velivar 1.0!\n")) << out;
+  const PngImage a = png_read8("a.png"), b = png_read8("b.png"), c = png_read8("c.png");
+  ASSERT_EQ(a.error + b.error + c.error, "");
+  ASSERT_EQ(run("415 capture n\n420 press 0x10\n", fly), 1) << out;
+  const PngImage n = png_read8("n.png");
+  ASSERT_EQ(n.error, "");
+  EXPECT_NE(a.pixels, b.pixels);
+  for (const PngImage* img : {&a, &b, &n}) {
+    const int left = horizon(*img, 20), right = horizon(*img, img->w - 20);
+    EXPECT_GT(left, 20);
+    EXPECT_LT(left, img->h - 20);
+    EXPECT_NEAR(left, right, 24);  // the hills break the line a little
+  }
+  EXPECT_GT(horizon(c, 320), horizon(n, 320) + 10);
+}
+
+// Without +fly the front end's first flight starts on the runway, braked;
+// full throttle (the 0 key) rolls the aircraft down it.
+TEST_F(ProgramTest, FullThrottleRollsDownTheRunway) {
+  ASSERT_EQ(run("40 capture still\n55 capture braked\n60 press 0x0B\n300 capture rolling\n305 press 0x10\n", kPile), 1)
+      << out;
+  const PngImage still = png_read8("still.png"), braked = png_read8("braked.png"), rolling = png_read8("rolling.png");
+  ASSERT_EQ(still.error + braked.error + rolling.error, "");
+  // The runway below the horizon: still while braked, moving afterwards.
+  auto changed = [](const PngImage& p, const PngImage& q) {
+    int n = 0;
+    for (int y = p.h * 3 / 4; y < p.h; y++)
+      for (int x = 0; x < p.w; x++) n += p.at(x, y) != q.at(x, y);
+    return n;
+  };
+  EXPECT_LT(changed(still, braked), still.w * still.h / 100);
+  EXPECT_GT(changed(braked, rolling), still.w * still.h / 20);
+}
+
+// The same flight on a real X display (a virtual one).
+TEST_F(ProgramTest, AFreeFlightFliesUnderXvfb) {
+  if (system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  write_file("qz.ini", "[Velivar]\nNoPerformanceReminder=1\n");
+  write_file("input.txt", "5 capture a\n205 capture b\n210 press 0x10\n");
+  const std::string cmd = std::string("env -u VELIVAR_VIDEO VELIVAR_INPUT=input.txt VELIVAR_CAPTURE=. ") +
+                          "VELIVAR_FRAME_MS=10 SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s '-screen 0 800x600x24' " +
+                          PELOR_EXE + " +fly" + kPile + " >out.txt 2>&1";
+  const int status = system(cmd.c_str());
+  out = read_file("out.txt");
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+  EXPECT_FALSE(says("running without a window")) << out;
+  EXPECT_TRUE(says("Thanks for playing Velivar 1.0!\n")) << out;
+  const PngImage a = png_read8("a.png"), b = png_read8("b.png");
+  ASSERT_EQ(a.error + b.error, "");
+  EXPECT_NE(a.pixels, b.pixels);
 }
 
 }  // namespace

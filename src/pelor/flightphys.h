@@ -1,0 +1,31 @@
+// The flight model's services while a sortie runs (see physserv.h): the
+// game services with the flight's world, eye, view, aircraft object,
+// preferences, hotkeys and 3D lines.
+#pragma once
+
+#include "gameserv.h"
+
+class FlightPhysics : public PelorPhysics {
+ public:
+  bool land_tiles(int& data_w, int& data_h, int& map_w, int& map_h) override;
+  bool world_place(int i, CataloguePlace& out) override;
+  void eye(QVec3& pos, Matrix33& orientation) override;
+  void main_view(ImageCoOrd& size, Fixpoint& aspect) override;
+  _PelorObj* aircraft_object() override;
+  void set_aircraft_repeat(int16_t x, int16_t y) override;
+  void get_aircraft_repeat(int16_t& x, int16_t& y) override;
+  uint16_t get_pref(int which) override;
+  void hotkey_add(uint16_t key, uint32_t context, HotkeyFunc func, void* data) override;
+  void block_relativize(const QVec3& ref, QVec3& pos) override;
+  void draw_line(const QVec3& a, const QVec3& b, int colour) override;
+  // Until the crash sequence: the crash flag set and the flight ended.
+  int do_crash() override;
+  bool finish_crash(bool rebuild) override;
+};
+
+// Moves pos by one repeat of a map of tiles_x x tiles_y tiles (768 metres a
+// tile) toward ref where the two lie more than half a repeat apart; z
+// unchanged.
+void blockRelativize(const QVec3& ref, QVec3& pos, int tiles_x, int tiles_y);
+
+FlightPhysics& flight_physics();

@@ -1,0 +1,30 @@
+#include "flighthooks.h"
+
+namespace {
+
+FlightInstructor* plain_instructor() { return new FlightInstructor; }
+int no_flight(int, int, int) { return 0; }
+void nothing() {}
+void no_remark(bool) {}
+void no_plane(int, int) {}
+fbocode same_answer(fbocode a, int) { return a; }
+int always_live(int64_t) { return 1; }
+int vcr_off() { return 0; }
+
+}  // namespace
+
+FlightHooks flight_hooks;
+FlightInstructor* gInstructor = nullptr;
+
+void reset_flight_hooks() {
+  flight_hooks = FlightHooks{plain_instructor, no_flight, nothing, no_remark, no_plane, nothing,
+                             same_answer, always_live, nothing, vcr_off};
+}
+
+namespace {
+struct HooksAtLoad {
+  HooksAtLoad() { reset_flight_hooks(); }
+} hooks_at_load;
+}  // namespace
+
+int flight_lesson() { return gInstructor ? gInstructor->lesson() : -1; }
