@@ -169,6 +169,13 @@ struct FrameClock {
   int64_t previous = 0, last = 0;  // 16.16 seconds
 };
 extern FrameClock frame_clock;
+// Where a frame's time goes, for the benchmarks (null: not timed).
+struct FrameProfile {
+  enum Step { MOTION, OBJECTS, CAMERA, RENDER, OVERLAYS, JUDGE, PRESENT, PUMP, STEPS };
+  int64_t ns[STEPS] = {};
+  int64_t frames = 0;
+};
+extern FrameProfile* frame_profile;
 // One frame of the flight; keep_going turns 0 when it ends.
 void run_frame();
 // The pause frame: the text while draw_pause lasts, the on-screen line.

@@ -1,6 +1,7 @@
 // One frame of a flight, and the small services the rest of the game calls
 // per frame or as callbacks: the physics step, the pilot's head, the
 // end-flight operation and the start-up's callbacks.
+#include <chrono>
 #include <cmath>
 
 #include "2d.h"
@@ -59,6 +60,7 @@ int hkey_look = 0;
 uint32_t crashSwitchTime = 0;
 Fixpoint physics_carry = Fixpoint::from_raw(0);
 FrameClock frame_clock;
+FrameProfile* frame_profile = nullptr;
 
 namespace {
 
@@ -100,6 +102,15 @@ int64_t crash_time = -1;
 // The simulated time of head steps not yet taken (playback).
 Fixpoint head_step_carry = kZero;
 QVec3 last_position{kZero, kZero, kZero};
+
+std::chrono::steady_clock::time_point profile_start;
+// The time since the last mark goes to step s.
+void profile_mark(int s) {
+  if (!frame_profile) return;
+  const auto now = std::chrono::steady_clock::now();
+  frame_profile->ns[s] += std::chrono::duration_cast<std::chrono::nanoseconds>(now - profile_start).count();
+  profile_start = now;
+}
 
 }  // namespace
 
@@ -265,6 +276,7 @@ void pause_frame(grs_canvas* canvas) {
 }
 
 void run_frame() {
+  if (frame_profile) profile_start = std::chrono::steady_clock::now();
   cWinShell* shell = gpGameShell;
   WorldView* view = current_view();
   Cokpit* cokpit = current_cokpit();
@@ -322,6 +334,7 @@ void run_frame() {
       S[0][10][0] = -(pilot_yaw_control / Fixpoint::from_int(25));
     }
 
+    profile_mark(FrameProfile::MOTION);
     flugbau_update_info(&fbd_info);
     const QVec3 movement = cur_frame_cnt == 1 ? QVec3(kZero, kZero, kZero) : aircraft_position - last_position;
     QVec3 wrap(kZero, kZero, kZero);
@@ -342,6 +355,7 @@ void run_frame() {
     emit_smoke(dt, aircraft_position, aircraft_velocity, aircraft_orientation, rx, ry, model_get(aircraft_record() ? aircraft_record()->model_id : 0),
                crd_incrash != 0);
 
+    profile_mark(FrameProfile::OBJECTS);
     QVec3 head_offset(kZero, kZero, kZero);
     Matrix33 head = IdentityMatrix33();
     if (!crd_incrash) hedd(head_offset, head, get_pref(Pref::headset) > 0);
@@ -381,12 +395,14 @@ void run_frame() {
       render_orientation = Matrix33(x, y, z);
     }
 
+    profile_mark(FrameProfile::CAMERA);
     if (view && shell && shell->GetDisplayDevice()->LockCount() > 0) {
       PelorCasher::suspend_pager();
       view->render(physics_to_world(render_position), render_orientation);
       PelorCasher::desuspend_pager();
     }
 
+    profile_mark(FrameProfile::RENDER);
     if (main && view) {
       ImageCoOrd size;
       main->size(size);
@@ -400,20 +416,25 @@ void run_frame() {
     }
     if (!crd_incrash && cokpit) cokpit->render_cokpit_stuff();
 
+    profile_mark(FrameProfile::OVERLAYS);
     crash_text_step(now);
 
     if (instructing && gInstructor) gInstructor->frame(now, aircraft_position, aircraft_orientation, dt, cokpit);
 
     if (main) check_onscreen_text(main->canvas());
     do_palfx();
+    profile_mark(FrameProfile::JUDGE);
     if (view) view->frame_end();
     if (shell) shell->EndFrame();
   }
 
+  profile_mark(FrameProfile::PRESENT);
   if (shell && !shell->PumpMessages()) mainloop_dun_func(kWindowQuitKey, kFlightContext, reinterpret_cast<void*>(1));
   uiPumpEvents();
   if (crd_incrash && crashSwitchTime && int32_t(pelor_tick_count() - crashSwitchTime) >= 0) {
     switch_to_crash_cam();
     crashSwitchTime = 0;
   }
+  profile_mark(FrameProfile::PUMP);
+  if (frame_profile) frame_profile->frames++;
 }
