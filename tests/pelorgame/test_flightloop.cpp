@@ -371,6 +371,7 @@ TEST_F(ViewModeTest, TheScreenModeKeyCyclesTheFourModes) {
   EXPECT_EQ(screenmode_count(), 3);
   change_screenmode_func(0, 0, reinterpret_cast<void*>(3));
   EXPECT_EQ(gModeData.graphics_mode, 20);
+  display.screen = grd_screen;  // the switches replaced the display's screen
 }
 
 }  // namespace
