@@ -152,6 +152,7 @@ void start_tow_plane_recording(Fixpoint t) {
   // No tow plane flies: nothing holds the glider, so the rope the flight
   // set-up makes next goes again in the first frame.
   DbgWarning("No tow-plane tape plays from %s: the glider is released\n", name);
+  ghost_disable();
   recording->owe_callback(tow_plane_end_recording_callback);
 }
 

@@ -331,7 +331,10 @@ RStatusChange* Recording::find_playback_status_sample(Fixpoint& t) {
   }
   const int first = blk->first_status;
   int i = std::clamp(event_index_, first, TAPE_SLOTS);
-  while (i > first && slot_time(*blk, i - 1) < t) i--;
+  // Up to the last event not after t, as the block search finds its block:
+  // the cell the recorder writes with a sample is then in force at that
+  // sample's own time, which the edge correction asks for.
+  while (i > first && slot_time(*blk, i - 1) <= t) i--;
   while (i <= FIRST_EVENT && slot_time(*blk, i) > t) i++;
   if (i > FIRST_EVENT) return nullptr;
   event_index_ = i;

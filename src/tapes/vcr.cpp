@@ -74,7 +74,11 @@ void draw_frame(uint8_t* item, size_t size, int x, int y) {
   if (item && grio_read_frame(item, size, &f)) show_bitmap_through(&f.bm, x, y, vcr_clut);
 }
 
-void draw_item(Ref ref, int x, int y) { draw_frame(static_cast<uint8_t*>(RefGetItem(ref)), RefItemSize(ref), x, y); }
+void draw_item(Ref ref, int x, int y) {
+  // Loaded first: the item's size is known only once it is in memory.
+  uint8_t* item = static_cast<uint8_t*>(RefGetItem(ref));
+  draw_frame(item, RefItemSize(ref), x, y);
+}
 
 void draw_background(Id art, int y) {
   const Ref ref = MKREF(art, 0);

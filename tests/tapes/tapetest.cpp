@@ -104,6 +104,8 @@ void TapeTest::write_tape(const char* name, const std::vector<Block>& blocks, in
   h.plane = plane;
   TapeFile f(h, &pelorDatapath, name);
   for (size_t n = 0; n < blocks.size(); n++) {
+    EXPECT_LT(blocks[n].samples.size() + blocks[n].events.size(), size_t(TAPE_SLOTS) + 1);
+    if (blocks[n].samples.size() + blocks[n].events.size() > size_t(TAPE_SLOTS)) return;
     RecordingEntry e{};
     e.last_sample = -1;
     e.first_status = TAPE_SLOTS;
@@ -135,10 +137,16 @@ void TapeTest::write_tape(const char* name, const std::vector<Block>& blocks, in
 }
 
 void TapeTest::write_straight_tape(const char* name, double x0, double end, double dt, int plane) {
-  Block b;
-  for (double t = 0; t <= end + 1e-9; t += dt) b.samples.push_back({t, V(x0 - 50 * t, -100, 500), V(-50, 0, 0)});
-  b.events.push_back({0});
-  write_tape(name, {b}, 0, plane);
+  std::vector<Block> blocks;
+  int i = 0;
+  for (double t = 0; t <= end + 1e-9; t += dt, i++) {
+    if (i % 40 == 0) {
+      blocks.emplace_back();
+      blocks.back().events.push_back({t});
+    }
+    blocks.back().samples.push_back({t, V(x0 - 50 * t, -100, 500), V(-50, 0, 0)});
+  }
+  write_tape(name, blocks, 0, plane);
 }
 
 TapeContents read_tape(const char* name) {
