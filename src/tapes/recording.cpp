@@ -332,6 +332,17 @@ void delete_all_log_recs(int log) {
   for (const auto& path : doomed) std::filesystem::remove(path, ec);
 }
 
+bool make_record_folder() {
+  const std::string path = game_path(RECORD_FOLDER);
+  std::error_code ec;
+  if (!path.empty() && std::filesystem::is_directory(path, ec)) return true;
+  if (path.empty() || mkdir(path.c_str(), 0777) != 0) {
+    DbgWarning("Can't make the folder %s\n", RECORD_FOLDER);
+    return false;
+  }
+  return true;
+}
+
 void get_demo_name(int lesson, char* out) {
   check_lesson(lesson);
   if (lesson >= 0 && lesson < 10)

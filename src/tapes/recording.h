@@ -265,6 +265,9 @@ void delete_log_rec(int log, int flight);
 // Deletes every rec<hex>.<log in hex> in "record" (nothing else, and
 // nothing when there is no such folder).
 void delete_all_log_recs(int log);
+// The logged flights' tapes live in the game folder's "record": made when
+// missing; false when it cannot be had.
+bool make_record_folder();
 // "demo.0N", "demo.NN"; nothing for 100 and more; negative is fatal.
 void get_demo_name(int lesson, char* out);
 // The place and aircraft of a logged flight's tape; false (the outputs

@@ -7,7 +7,8 @@
 // catalogues already in GENPILE (a location's two catalogues must share
 // that palette, since one table serves both).
 // cokres.res: the sun 10050, in the flight palette's sun colours; the
-// cockpits' screen layouts 10151..10170.
+// cockpits' screen layouts 10151..10170; the recorder display's artwork
+// 7546..7550.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -22,6 +23,7 @@
 #include "pileres.h"
 #include "res.h"
 #include "sun.h"
+#include "vcrart.h"
 #include "world.h"
 
 namespace {
@@ -110,7 +112,9 @@ int main(int argc, char** argv) {
   const bool ok =
       write_file(folder + "/scrnres.res",
                  [&](ResFileNum out) { return write_lighting_tables(folder, out) && write_banner(out); }) &&
-      write_file(folder + "/cokres.res", [&](ResFileNum out) { return write_sun(folder, out) && write_cockpit_layouts(out); });
+      write_file(folder + "/cokres.res", [&](ResFileNum out) {
+        return write_sun(folder, out) && write_cockpit_layouts(out) && vcrart::write(out, PILE_FONT_DIR);
+      });
   ResShutdown();
   return ok ? 0 : 1;
 }
