@@ -12,6 +12,7 @@
 #include "matrix33.h"
 #include "qvec3.h"
 #include "aircraftstate.h"
+#include "pelorglob.h"
 
 class ChasePlaneModel;
 class Cokpit;
@@ -55,7 +56,8 @@ enum PelorMode : int {
 
 extern World* world;
 extern int keep_going;
-extern uint8_t fly_again, logging, instructing, hoops_running;
+extern uint8_t fly_again, logging, instructing;
+// hoops_running (pelorglob.h): a hoop course runs.
 extern int slewing;
 // This frame's step and its cap (0.25 s from frame 10 on).
 extern Fixpoint simulation_time_step, simulation_time_step_cap;

@@ -53,7 +53,7 @@
 
 World* world = nullptr;
 int keep_going = 0;
-uint8_t fly_again = 0, logging = 0, instructing = 0, hoops_running = 0;
+uint8_t fly_again = 0, logging = 0, instructing = 0;
 int slewing = 0;
 Fixpoint simulation_time_step = Fixpoint::from_raw(0);
 Fixpoint simulation_time_step_cap = Fixpoint::from_raw(0x4000);

@@ -5,6 +5,7 @@
 #include "recording.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "aircraftstate.h"
 #include "chasecam.h"
@@ -512,4 +513,22 @@ int Recording::setup_incremental() {
   if (too_steep(nose) || too_steep(s.nose)) return 0;
   incremental_angle_ = heading(s.nose.x, s.nose.y) - heading(nose.x, nose.y);
   return 1;
+}
+
+void play_demo_tape(Recording& deck, int location) {
+  deck.set_loop_on_stop(true);
+  deck.rewind();
+  char name[TAPE_NAME_MAX];
+  snprintf(name, sizeof name, "super.%c", char('0' + location));
+  deck.set_playback_tape(name);
+  deck.play();
+}
+
+void toggle_demo_tape(Recording& deck) {
+  if (deck.loop_on_stop()) {
+    deck.set_loop_on_stop(false);
+    deck.stop();
+    return;
+  }
+  play_demo_tape(deck, deck.place());
 }

@@ -31,7 +31,6 @@
 Recording* recording = nullptr;
 Recording* GhostRecording = nullptr;
 Fixpoint recorder_z_offset = Fixpoint::from_raw(0);
-unsigned char hoops_running = 0;
 
 namespace {
 

@@ -252,8 +252,6 @@ extern Recording* recording;
 extern Recording* GhostRecording;
 // Subtracted from z when recording, added when playing.
 extern Fixpoint recorder_z_offset;
-// Set while a hoop course runs.
-extern unsigned char hoops_running;
 
 // Tape names. log is a pilot number 0..999, flight a flight's index in
 // that log (0..0xFFFFF); anything else is fatal. A negative flight gives
@@ -273,6 +271,14 @@ void get_demo_name(int lesson, char* out);
 // The place and aircraft of a logged flight's tape; false (the outputs
 // untouched) when it has none.
 bool get_where_which_from_recording(int log, int flight, int& where, int& which);
+
+// The looping demonstration flight of a location ("super." and the
+// character '0' + location) played onto the player's aircraft: the flight
+// set-up's `demo` start.
+void play_demo_tape(Recording& deck, int location);
+// The demonstration key: a looping deck stops looping and stops; any other
+// starts the demonstration of the deck's location.
+void toggle_demo_tape(Recording& deck);
 
 // The loaded world's extents in physics units (0, 0 without a world).
 void tape_world_extents(int& x, int& y);

@@ -445,3 +445,36 @@ TEST_F(Playback, DamagedTapesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Playback, TheDemonstrationTapeLoopsUntilItsKeyStopsIt) {
+  write_straight_tape("super.:", 1000, 3);
+  recording = new Recording(R(0), 20000, 10, 0);
+  Recording& d = *recording;
+  d.snapshot(R(0));
+  toggle_demo_tape(d);
+  EXPECT_TRUE(d.loop_on_stop());
+  EXPECT_EQ(d.get_playback_status(), TAPE_PLAYING);
+  int restarts = 0, live = 0;
+  double last = 0;
+  for (double c = 0.1; c < 10; c += 0.1) {
+    // The frame the tape starts again in flies live.
+    live += d.snapshot(D(c));
+    restarts += dbl(d.get_playback_time()) < last;
+    last = dbl(d.get_playback_time());
+  }
+  EXPECT_GE(restarts, 2);
+  EXPECT_EQ(live, restarts);
+  toggle_demo_tape(d);
+  EXPECT_FALSE(d.loop_on_stop());
+  EXPECT_EQ(d.get_playback_status(), TAPE_STOPPED);
+  EXPECT_EQ(d.snapshot(D(11)), 1);
+  // The flight set-up's form, by location.
+  write_straight_tape("super.4", 1000, 3);
+  play_demo_tape(d, 4);
+  EXPECT_EQ(d.get_playback_status(), TAPE_PLAYING);
+  EXPECT_EQ(d.snapshot(D(12)), 0);
+}
+
+}  // namespace

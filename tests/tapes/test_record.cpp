@@ -315,6 +315,16 @@ TEST_F(Record, TapeNames) {
   EXPECT_EQ(size_of("demo.12"), 18);
 }
 
+TEST_F(Record, TheRecordFolderIsMadeWhenMissing) {
+  EXPECT_TRUE(make_record_folder());
+  EXPECT_TRUE(std::filesystem::is_directory("record"));
+  EXPECT_TRUE(make_record_folder());
+  std::filesystem::remove("record");
+  std::ofstream("record") << "a file in its way";
+  EXPECT_FALSE(make_record_folder());
+  EXPECT_TRUE(reported("record"));
+}
+
 TEST_F(Record, DeletingALoggedFlightsTape) {
   std::filesystem::create_directory("record");
   DatapathAdd(&pelorDatapath, "record/");
