@@ -220,52 +220,40 @@ RecordingEntry* Recording::get_playback_block(int n) {
   return load_playback_block(n);
 }
 
-RecordingEntry* Recording::get_playback_block(Fixpoint& t) {
+RecordingEntry* Recording::search_blocks(int& n, Fixpoint t, Fixpoint (*first)(const RecordingEntry&),
+                                        Fixpoint (*last)(const RecordingEntry&)) {
   if (!playback_tape_) return nullptr;
-  int n = std::clamp(current_playback_block_, 0, std::max(playback_tape_->entry_count() - 1, 0));
+  n = std::clamp(n, 0, std::max(playback_tape_->entry_count() - 1, 0));
   RecordingEntry* b = get_playback_block(n);
   if (!b) return nullptr;
-  if (t < first_sample_time(*b)) {
-    while (b && t < first_sample_time(*b)) b = get_playback_block(--n);
-  } else {
-    bool stepped = false;
-    while (last_sample_time(*b) <= t) {
-      RecordingEntry* next = get_playback_block(n + 1);
-      if (!next) {
-        b = get_playback_block(n);
-        break;
-      }
-      b = next;
-      n++;
-      stepped = true;
-    }
-    if (b && stepped && first_sample_time(*b) > t) b = get_playback_block(--n);
+  if (t < first(*b)) {
+    // Back while t is before the block; before the tape, none.
+    while (b && t < first(*b)) b = get_playback_block(--n);
+    return b;
   }
+  // On while the block ends by t; the last block when no next one.
+  bool stepped = false;
+  while (last(*b) <= t) {
+    RecordingEntry* next = get_playback_block(n + 1);
+    if (!next) return get_playback_block(n);
+    b = next;
+    n++;
+    stepped = true;
+  }
+  if (stepped && first(*b) > t) b = get_playback_block(--n);
+  return b;
+}
+
+RecordingEntry* Recording::get_playback_block(Fixpoint& t) {
+  int n = current_playback_block_;
+  RecordingEntry* b = search_blocks(n, t, first_sample_time, last_sample_time);
   if (b) current_playback_block_ = n;
   return b;
 }
 
 RecordingEntry* Recording::get_playback_status_block(Fixpoint& t) {
-  if (!playback_tape_) return nullptr;
-  int n = std::clamp(event_block_, 0, std::max(playback_tape_->entry_count() - 1, 0));
-  RecordingEntry* b = get_playback_block(n);
-  if (!b) return nullptr;
-  if (t < earliest_event_time(*b)) {
-    while (b && t < earliest_event_time(*b)) b = get_playback_block(--n);
-  } else {
-    bool stepped = false;
-    while (latest_event_time(*b) <= t) {
-      RecordingEntry* next = get_playback_block(n + 1);
-      if (!next) {
-        b = get_playback_block(n);
-        break;
-      }
-      b = next;
-      n++;
-      stepped = true;
-    }
-    if (b && stepped && earliest_event_time(*b) > t) b = get_playback_block(--n);
-  }
+  int n = event_block_;
+  RecordingEntry* b = search_blocks(n, t, earliest_event_time, latest_event_time);
   if (b) event_block_ = n;
   return b;
 }

@@ -194,6 +194,10 @@ class Recording {
 
  private:
   bool played_is_player() const;
+  // From block n, the block whose span by the two times holds t (n left at
+  // it); null when t lies before the tape.
+  RecordingEntry* search_blocks(int& n, Fixpoint t, Fixpoint (*first)(const RecordingEntry&),
+                                Fixpoint (*last)(const RecordingEntry&));
   RecordingEntry* block_area(int i) { return &blocks_[i]; }
   // Writes the buffered block when it is the current one and the tape can
   // take it.

@@ -54,10 +54,28 @@ class PileTest : public TapeTest {
     wrldload_world = world;
     physics_set_land(world->land);
   }
+  // The 2D library on the loaded world's palette, and the recorder's art
+  // and fonts.
+  void open_recorder_art() {
+    screen_ = std::make_unique<TestScreen>(20);
+    gr_set_pal(0, 256, World::palette->data());
+    ASSERT_EQ(gr_init_ipal(), 0);
+    ASSERT_GE(ResOpenResFile((kGenpile + "/cokres.res").c_str(), ROM_READ), 0);
+    ASSERT_GE(ResOpenResFile((kGenpile + "/panel4.res").c_str(), ROM_READ), 0);
+  }
+  void unload_world() {
+    physics_set_land(nullptr);
+    wrldload_world = nullptr;
+    delete world;
+    world = nullptr;
+  }
   void TearDown() override {
+    if (screen_) gr_free_ipal();
+    screen_.reset();
     physics_set_land(nullptr);
     TapeTest::TearDown();
   }
+  std::unique_ptr<TestScreen> screen_;
   double terrain(double x, double y) const {
     const double X = world->land->across * 1536.0, Y = world->land->down * 1536.0;
     const double lx = std::fmod(std::fmod(x, X) + X, X) / 3, ly = std::fmod(std::fmod(-y, Y) + Y, Y) / 3;
@@ -130,10 +148,7 @@ TEST_F(PileTest, TowPlanesTakeOffAheadOfPlaceOneAndClimb) {
         ASSERT_GT(z - ground, 0.5 * (z - field())) << t;  // clear of the hills
       }
     }
-    delete world;
-    world = nullptr;
-    wrldload_world = nullptr;
-    physics_set_land(nullptr);
+    unload_world();
   }
 }
 
@@ -156,10 +171,7 @@ TEST_F(PileTest, DemonstrationFlightsLastTwoMinutesFromOverPlaceZero) {
     int smoky = 0;
     for (const RStatusChange& e : c.events) smoky += e.smoke;
     EXPECT_GT(smoky, 0);
-    delete world;
-    world = nullptr;
-    wrldload_world = nullptr;
-    physics_set_land(nullptr);
+    unload_world();
   }
 }
 
@@ -237,11 +249,7 @@ TEST_F(SamplePilot, FiveFlightsOfDifferentKindsEachWithItsTape) {
 TEST_F(SamplePilot, AReplayFollowsTheTapeAndTheCounterMoves) {
   CfgSetValue("logfile", CFG_INT, CfgInt(7));
   load_world(3);
-  TestScreen screen(20);
-  gr_set_pal(0, 256, World::palette->data());
-  ASSERT_EQ(gr_init_ipal(), 0);
-  ASSERT_GE(ResOpenResFile((kGenpile + "/cokres.res").c_str(), ROM_READ), 0);
-  ASSERT_GE(ResOpenResFile((kGenpile + "/panel4.res").c_str(), ROM_READ), 0);
+  ASSERT_NO_FATAL_FAILURE(open_recorder_art());
   const TapeContents c = read_tape("record/rec2.7");
   ASSERT_FALSE(c.samples.empty());
   recording = new Recording(R(0), 20000, 3, 0);
@@ -277,18 +285,13 @@ TEST_F(SamplePilot, AReplayFollowsTheTapeAndTheCounterMoves) {
   EXPECT_GT(checked, 20);
   EXPECT_NE(counter(), counter_before);
   write_canvas_png("vcr-replay-640x480", &canvas.canvas);
-  gr_free_ipal();
 }
 
 // Every mode: the background at the display's place, each lamp in its
 // well, the counter's digits in its window.
 TEST_F(PileTest, TheRecorderArtSitsWhereTheGameDrawsIt) {
   load_world(3);
-  TestScreen screen(20);
-  gr_set_pal(0, 256, World::palette->data());
-  ASSERT_EQ(gr_init_ipal(), 0);
-  ASSERT_GE(ResOpenResFile((kGenpile + "/cokres.res").c_str(), ROM_READ), 0);
-  ASSERT_GE(ResOpenResFile((kGenpile + "/panel4.res").c_str(), ROM_READ), 0);
+  ASSERT_NO_FATAL_FAILURE(open_recorder_art());
   write_straight_tape("t.rec", 1000, 10);
   const int sizes[4][2] = {{320, 200}, {320, 400}, {640, 480}, {1024, 768}};
   for (int r = 0; r < 4; r++) {
@@ -348,7 +351,6 @@ TEST_F(PileTest, TheRecorderArtSitsWhereTheGameDrawsIt) {
     EXPECT_GT(lit, 20);
     EXPECT_EQ(outside, 0);
   }
-  gr_free_ipal();
 }
 
 // A services route for a glider flown over a loaded world: its terrain,

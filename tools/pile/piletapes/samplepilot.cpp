@@ -42,25 +42,25 @@ const SampleFlight kFlights[] = {
     {LOG_FREE_FLIGHT, 0, 3, 7, 1716044400, "917SU", "Too low out of the dive"},
 };
 
-Flight loop_lesson(const Location& w, double& seconds) {
+// In the air over place i along its heading, at height over the field.
+pathbuild::Start over_place(const Location& w, int i, double speed, double height) {
   pathbuild::Start s;
-  s.heading = w.heading(0);
-  s.speed = 55;
-  const pathbuild::Vec3 p = w.place(0);
-  s.position = {p.x, p.y, w.field() + 700};
-  Flight f(s);
+  s.heading = w.heading(i);
+  s.speed = speed;
+  const pathbuild::Vec3 p = w.place(i);
+  s.position = {p.x, p.y, w.field() + height};
+  return s;
+}
+
+Flight loop_lesson(const Location& w, double& seconds) {
+  Flight f(over_place(w, 0, 55, 700));
   f.line(8).loop(90).line(6).loop(85).line(8);
   seconds = f.duration();
   return f;
 }
 
 Flight roll_lesson(const Location& w, double& seconds) {
-  pathbuild::Start s;
-  s.heading = w.heading(1);
-  s.speed = 50;
-  const pathbuild::Vec3 p = w.place(1);
-  s.position = {p.x, p.y, w.field() + 600};
-  Flight f(s);
+  Flight f(over_place(w, 1, 50, 600));
   f.line(6).roll(1.2, 2 * M_PI).line(5).roll(1.2, -2 * M_PI).line(6);
   seconds = f.duration();
   return f;
@@ -94,12 +94,7 @@ Flight glider_flight(const Location& w, double& seconds) {
 // A roll, then a dive that does not pull out: the flight ends on the
 // ground.
 Flight crash_flight(const Location& w, double& seconds) {
-  pathbuild::Start s;
-  s.heading = w.heading(0);
-  s.speed = 60;
-  const pathbuild::Vec3 p = w.place(0);
-  s.position = {p.x, p.y, w.field() + 350};
-  Flight f(s);
+  Flight f(over_place(w, 0, 60, 350));
   f.line(5).roll(2, 2 * M_PI).line(3);
   pathbuild::ArcOpts down;
   down.push = true;
