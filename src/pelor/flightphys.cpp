@@ -8,11 +8,14 @@
 #include "3d.h"
 #include "g3poly.h"
 #include "aircraft.h"
+#include "audio.h"
+#include "audiohost.h"
 #include "flightloop.h"
 #include "hotkey.h"
 #include "land.h"
 #include "pelorobjs.h"
 #include "physics.h"
+#include "pelorglob.h"
 #include "prefs.h"
 #include "tow.h"
 #include "world.h"
@@ -93,6 +96,10 @@ void FlightPhysics::draw_line(const QVec3& a, const QVec3& b, int colour) {
   g3_free_point(pb);
 }
 
+void FlightPhysics::audio_do_creak(int which, Fixpoint level) { ::audio_do_creak(which, &level); }
+
+void FlightPhysics::audio_play_sfx(int id) { ::audio_play_sfx(uint16_t(id)); }
+
 int FlightPhysics::do_crash() {
   // Until the crash sequence exists a crash ends the flight.
   DeleteRope();
@@ -121,6 +128,23 @@ void blockRelativize(const QVec3& ref, QVec3& pos, int tiles_x, int tiles_y) {
   };
   toward(ref.x, pos.x, tiles_x);
   toward(ref.y, pos.y, tiles_y);
+}
+
+namespace {
+
+class FlightAudioHost : public AudioHost {
+ public:
+  bool in_crash() override { return crd_incrash != 0; }
+  bool chase_camera() override { return sortie_running && gModeData.chase != nullptr; }
+  int frame_count() override { return cur_frame_cnt; }
+  int get_pref(int n) override { return ::get_pref(n); }
+};
+
+}  // namespace
+
+void install_flight_audio_host() {
+  static FlightAudioHost host;
+  set_audio_host(&host);
 }
 
 FlightPhysics& flight_physics() {

@@ -18,6 +18,8 @@ class FlightPhysics : public PelorPhysics {
   void hotkey_add(uint16_t key, uint32_t context, HotkeyFunc func, void* data) override;
   void block_relativize(const QVec3& ref, QVec3& pos) override;
   void draw_line(const QVec3& a, const QVec3& b, int colour) override;
+  void audio_do_creak(int which, Fixpoint level) override;
+  void audio_play_sfx(int id) override;
   // Until the crash sequence: the crash flag set and the flight ended.
   int do_crash() override;
   bool finish_crash(bool rebuild) override;
@@ -29,3 +31,7 @@ class FlightPhysics : public PelorPhysics {
 void blockRelativize(const QVec3& ref, QVec3& pos, int tiles_x, int tiles_y);
 
 FlightPhysics& flight_physics();
+
+// The sound layer's view of the flight (the crash, the camera model, the
+// frame count, the preferences), installed at start-up.
+void install_flight_audio_host();

@@ -9,6 +9,7 @@
 #include "scale.h"
 #include "physworld.h"
 #include "aircraft.h"
+#include "audio.h"
 #include "air.h"
 #include "chasecam.h"
 #include "cokpit.h"
@@ -376,6 +377,12 @@ void mainloop(int location, int small, int plane, fbocode& code) {
 
     logging = code.kind != 4 ? 1 : 0;
     if (logging) flight_hooks.start_flight(code.kind, plane, location);
+    if (audio_running) {
+      audio_set_plane(plane);
+      audio_wind_on();
+      audio_engine_startup((code.flags & (kGroundStart | kPlaceZeroStart)) != 0);
+      audio_maint_creak(1, nullptr);
+    }
     frame_clock.last = shell ? game_time_of_ticks(shell->GetTime()) : 0;
     frame_clock.previous = frame_clock.last;
     if (grd_canvas) gr_set_cliprect(0, 0, grd_canvas->bm.w, grd_canvas->bm.h);
@@ -387,16 +394,19 @@ void mainloop(int location, int small, int plane, fbocode& code) {
     onscreen_clear();
     ChasePlaneModel::switch_to_no_model(gModeData.chase);
     DeleteRope();
+    audio_maint_creak(1, nullptr);
     const bool crashed = crd_incrash != 0;
     if (logging) write_log_comment(code);
     if (crashed) flight_hooks.buy_new_plane(location, plane);
     fbocode answer = code;
     if (!fly_again && still_playing_game) {
       answer = fbocode{0, uint8_t(location), 0};
+      if (code.kind != 3) audio_engine_wind_shutdown();
       flight_hooks.show_new_awards();
       answer = flight_hooks.post_mortem(answer, logging);
       if (answer.kind == FBO_NONE) answer = code;
     }
+    audio_engine_off();
     hoops_running = 0;
     const fbocode before = code;
     code = answer;
@@ -413,6 +423,8 @@ void mainloop(int location, int small, int plane, fbocode& code) {
   }
 
   // Teardown.
+  audio_wind_off();
+  if (still_playing_game) audio_engine_wind_shutdown();
   load_aircraft_model(-1);
   flight_particles_free();
   thermals_punt();

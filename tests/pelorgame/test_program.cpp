@@ -181,8 +181,10 @@ TEST_F(ProgramTest, AFreeFlightFliesInTheAir) {
 }
 
 // Without +fly the front end's first flight starts on the runway, braked;
-// full throttle (the 0 key) rolls the aircraft down it.
+// full throttle (the 0 key) rolls the aircraft down it. Without sound: the
+// throttle waits for the starter's sample, which plays in real time.
 TEST_F(ProgramTest, FullThrottleRollsDownTheRunway) {
+  write_file("gshell.ini", "[DebugOptions]\nDisableSound=1\n");
   ASSERT_EQ(run("40 capture still\n55 capture braked\n60 press 0x0B\n300 capture rolling\n305 press 0x10\n", kPile), 1)
       << out;
   const PngImage still = png_read8("still.png"), braked = png_read8("braked.png"), rolling = png_read8("rolling.png");
