@@ -3,6 +3,13 @@
 #include "fbostandin.h"
 #include "flighthooks.h"
 #include "flightjudge.h"
+#include "flightloop.h"
+#include "particles.h"
+#include "recording.h"
+#include "tapeflight.h"
+#include "tapeloop.h"
+#include "tapes.h"
+#include "flightfx.h"
 #include "hangars.h"
 #include "pelorhooks.h"
 #include "pilotlog.h"
@@ -19,6 +26,24 @@ void save_current_log() { PilotLog::save_current_log(); }
 int32_t crashes() { return crash_count; }
 int start_flight(int activity, int plane, int where) { return pilotlog_start_flight(activity, plane, where); }
 void end_flight() { pilotlog_end_flight(); }
+bool tape_of_flight(int flight, int* where, int* which) {
+  int w = *where, p = *which;
+  if (!get_where_which_from_recording(PilotLog::get_default_lognum(), flight, w, p)) return false;
+  *where = w;
+  *which = p;
+  return true;
+}
+
+// What the recorder sets in the flight: the smoke, the view, the snap
+// view, the particles.
+unsigned char smoke_switch() { return uint8_t(smoke_onoff); }
+void set_smoke_switch(unsigned char on) { smoke_onoff = on; }
+void set_view_mode(int mode) { SetPelorMode(&gModeData, mode); }
+void head_turn(int look) { hkey_look = look; }
+void particles_on(bool on) { global_particlesys_disable = on ? 0 : 1; }
+void clear_smoke() {
+  if (smoke) particlesys_clear(smoke);
+}
 
 }  // namespace
 
@@ -33,4 +58,14 @@ void install_game_hooks() {
   flight_hooks.start_flight = start_flight;
   flight_hooks.end_flight = end_flight;
   flight_hooks.buy_new_plane = buy_new_plane;
+  pelor_hooks.get_where_which_from_recording = tape_of_flight;
+  tapes_install();
+  tapes_install_flight_hooks();
+  tape_loop.smoke = smoke_switch;
+  tape_loop.set_smoke = set_smoke_switch;
+  tape_loop.lesson = flight_lesson;
+  tape_loop.set_view_mode = set_view_mode;
+  tape_loop.head_turn = head_turn;
+  tape_loop.particles = particles_on;
+  tape_loop.clear_smoke = clear_smoke;
 }

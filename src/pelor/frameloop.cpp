@@ -316,6 +316,7 @@ void run_frame() {
     if ((all_buttons & kButtonSmoke) != (last_buttons & kButtonSmoke)) smoke_onoff = (all_buttons & kButtonSmoke) ? 1 : 0;
     last_buttons = all_buttons;
 
+    flight_hooks.ghost_snapshot(now);
     if (slewing) {
       slew_update_motion(aircraft_position, aircraft_orientation);
       MOVRA_reset_state(aircraft_position.x, aircraft_position.y, aircraft_position.z);
@@ -418,6 +419,7 @@ void run_frame() {
 
     profile_mark(FrameProfile::OVERLAYS);
     crash_text_step(now);
+    if (view) flight_hooks.draw_vcr(view->page_canvas[view->drawing_page]);
 
     if (instructing && gInstructor) gInstructor->frame(now, aircraft_position, aircraft_orientation, dt, cokpit);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 
 #include "2d.h"
 #include "scale.h"
@@ -202,8 +203,7 @@ void start_flight_state(const fbocode& code, int plane, int location, const Star
     init_rows[2][0] = pos.z + F(0.2);
     for (int i = 0; i < 3; i++) S[0][11][i] = kZero;
     if (towed) {
-      // The tow plane's tape comes with the recorder; until then the glider
-      // stays on tow.
+      flight_hooks.tow_plane_start(sim_C_time);
       CreateRope();
       slam_throttle(-127);
     } else {
@@ -294,6 +294,7 @@ void mainloop(int location, int small, int plane, fbocode& code) {
   flight_particles_init();
   loading_step();
   SetupAircraftObject(smoke, dust);
+  flight_hooks.sortie_tapes_start();
   loading_step();
   loading_step();
 
@@ -333,8 +334,8 @@ void mainloop(int location, int small, int plane, fbocode& code) {
     keep_going = 1;
     physics_carry = kZero;
     flight_particles_clear();
+    flight_hooks.flight_tapes_start(location, plane, code.kind, demo, playback_pelor_number);
     clear_movekeys();
-    (void)demo;
 
     const int lesson = code.kind == 1 ? code.arg : -1;
     instructing = lesson >= 0 ? 1 : 0;
@@ -413,6 +414,7 @@ void mainloop(int location, int small, int plane, fbocode& code) {
     int new_location = location;
     decode_fbo_loc_plane(answer, new_location, use_aircraft);
     if (fly_again_after(before, answer, location, new_location)) fly_again = 1;
+    flight_hooks.flight_tapes_end();
     gInstructor = nullptr;
     delete instructor;
     // Until the crash sequence: the wreck goes with the flight.
@@ -423,6 +425,7 @@ void mainloop(int location, int small, int plane, fbocode& code) {
   }
 
   // Teardown.
+  flight_hooks.sortie_tapes_end();
   audio_wind_off();
   if (still_playing_game) audio_engine_wind_shutdown();
   load_aircraft_model(-1);

@@ -200,6 +200,53 @@ TEST_F(ProgramTest, FullThrottleRollsDownTheRunway) {
   EXPECT_GT(changed(braked, rolling), still.w * still.h / 20);
 }
 
+// The glider at location 3 from the sample pilot's log: on the runway on
+// its rope behind the tow plane, aloft on tow after a minute, released and
+// flying free when the tow plane's tape ends (3 minutes).
+TEST_F(ProgramTest, TheGliderClimbsOnTowAndIsReleased) {
+  ASSERT_EQ(system("mkdir -p logs && cp " VELIVAR_GENPILE "/../logs/pilot007.log logs/"), 0);
+  write_file("gshell.ini", "[DebugOptions]\nDisableSound=1\n");
+  write_file("input.txt", "200 capture ground\n1200 capture towed\n3800 capture free\n3810 press 0x10\n");
+  const std::string cmd = std::string("VELIVAR_VIDEO=headless VELIVAR_INPUT=input.txt VELIVAR_CAPTURE=. ") +
+                          "VELIVAR_FRAME_MS=50 SDL_AUDIODRIVER=dummy timeout 120 " + PELOR_EXE +
+                          " fbo_movie_played=0 logfile=7 plane=4 where=3" + kPile + " >out.txt 2>&1";
+  ASSERT_EQ(WEXITSTATUS(system(cmd.c_str())), 1);
+  out = read_file("out.txt");
+  EXPECT_FALSE(says("No tow-plane tape")) << out;
+  const PngImage ground = png_read8("ground.png"), towed = png_read8("towed.png"), free = png_read8("free.png");
+  ASSERT_EQ(ground.error + towed.error + free.error, "");
+  // The rope: a thin light grey line from the nose, in the middle of the
+  // picture below the horizon: the rows there that hold a light grey pixel
+  // with no light grey 3 pixels either side.
+  auto rope = [](const PngImage& p) {
+    auto light = [&](int x, int y) {
+      const uint8_t* c = &p.palette[3 * p.at(x, y)];
+      return c[0] > 180 && std::abs(c[0] - c[1]) < 6 && std::abs(c[1] - c[2]) < 6;
+    };
+    int rows = 0;
+    for (int y = p.h / 2; y < p.h; y++) {
+      bool line = false;
+      for (int x = p.w / 2 - 20; x < p.w / 2 + 20 && !line; x++) line = light(x, y) && !light(x - 3, y) && !light(x + 3, y);
+      rows += line;
+    }
+    return rows;
+  };
+  EXPECT_GT(rope(ground), 50);
+  EXPECT_GT(rope(towed), 80);
+  EXPECT_LT(rope(free), 40);
+  // Aloft: no runway grey at the bottom of the picture any more.
+  auto grey = [](const PngImage& p) {
+    int n = 0;
+    for (int x = 0; x < p.w; x++) {
+      const uint8_t* c = &p.palette[3 * p.at(x, p.h - 5)];
+      n += std::abs(c[0] - c[1]) < 8 && std::abs(c[1] - c[2]) < 8 && c[0] < 160;
+    }
+    return n;
+  };
+  EXPECT_GT(grey(ground), ground.w / 2);
+  EXPECT_LT(grey(towed), towed.w / 10);
+}
+
 // The same flight on a real X display (a virtual one).
 TEST_F(ProgramTest, AFreeFlightFliesUnderXvfb) {
   if (system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
