@@ -118,4 +118,17 @@ TEST(LessonScripts, WhatTheRulesLetThrough) {
   EXPECT_EQ(compile(2, "climb 0 0 0 0 -1\nlevel_game 0 0 0 1 -1\nlevel_game_end 0 0 0 0 -1\n"), "");
 }
 
+TEST(LessonScripts, ThePilesScriptsAreAllTaken) {
+  std::vector<LessonScript> lessons;
+  std::string error;
+  ASSERT_TRUE(lesson_read_folder(PILE_LESSONS, &lessons, &error)) << error;
+  ASSERT_EQ(lessons.size(), 35u);
+  for (int l = 0; l < 35; l++) {
+    EXPECT_EQ(lessons[size_t(l)].lesson, l);
+    EXPECT_FALSE(lessons[size_t(l)].title.empty());
+  }
+  const std::vector<int32_t> last = lesson_table(lessons, 655);
+  EXPECT_EQ(last[4], int(lessons[4].steps.size()) - 1);
+}
+
 }  // namespace
