@@ -1,9 +1,10 @@
 // The sample pile's lessons, as a flight finds them in the game folder the
 // build writes: the flight's instructor loads the compiled "lessres.res"
-// and the titles; the tables are the scripts'; the comment texts are
-// there.
+// and the titles; the tables are the scripts'; the comment texts and the
+// edge arrows are there.
 #include <cstring>
 
+#include "grio.h"
 #include "instr_fixture.h"
 #include "lessons.h"
 #include "pelorstr.h"
@@ -62,6 +63,28 @@ TEST_F(PileLessons, TheCommentTextsAreThere) {
     }
   EXPECT_GT(strlen(c.variable[7]->echo()), 0u);
   EXPECT_GT(strlen(get_temp_string(Instructor::abort_text)), 0u);
+}
+
+// Six arrows a video mode, growing with it, the palette item long enough.
+TEST_F(PileLessons, TheEdgeArrows) {
+  ASSERT_GE(ResOpenResFile("cokres.res", ROM_READ), 0);
+  ASSERT_EQ(RefItemCount(Comment_string::arrow_art), 24);
+  ASSERT_TRUE(RefLockItem(MKREF(Comment_string::arrow_art, 0)));
+  EXPECT_GE(RefItemSize(MKREF(Comment_string::arrow_art, 0)), 768u);
+  ResUnlockData(Comment_string::arrow_art);
+  int last_w = 0;
+  for (int mode = 0; mode < 4; mode++)
+    for (int k = 0; k < 6; k++) {
+      GrioFrame f;
+      ASSERT_TRUE(grio_get_frame(MKREF(Comment_string::arrow_art, unsigned(6 * mode + k)), &f));
+      EXPECT_TRUE(f.bm.flags & BMF_TRANS);
+      EXPECT_GE(f.bm.w, last_w);
+      EXPECT_GT(f.bm.w, 0);
+      // Colour 0 around it, the arrow inside.
+      EXPECT_EQ(f.bm.bits[0], 0);
+      EXPECT_NE(f.bm.bits[size_t(f.bm.h / 2) * f.bm.row + size_t(f.bm.w / 2)], 0) << mode << " " << k;
+      if (k == 5) last_w = f.bm.w;
+    }
 }
 
 }  // namespace

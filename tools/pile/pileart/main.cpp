@@ -6,7 +6,8 @@
 // game's own builder run over catalogue L's palette, read from the
 // catalogues already in GENPILE (a location's two catalogues must share
 // that palette, since one table serves both).
-// cokres.res: the sun 10050, in the flight palette's sun colours.
+// cokres.res: the sun 10050, in the flight palette's sun colours; the
+// instructor's edge arrows 1118.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "arrows.h"
 #include "banner.h"
 #include "ltable.h"
 #include "palette.h"
@@ -28,6 +30,7 @@ constexpr int kLocations = 11;
 constexpr Id kFlightLighting = 6701;
 constexpr Id kBannerPalette = 7400, kBanner = 7401;
 constexpr Id kSun = 10050;
+constexpr Id kArrows = 1118;
 
 // Palette 2048 of one catalogue, or null.
 std::unique_ptr<Palette> catalogue_palette(const std::string& folder, int location, int smallp) {
@@ -108,7 +111,8 @@ int main(int argc, char** argv) {
   const bool ok =
       write_file(folder + "/scrnres.res",
                  [&](ResFileNum out) { return write_lighting_tables(folder, out) && write_banner(out); }) &&
-      write_file(folder + "/cokres.res", [&](ResFileNum out) { return write_sun(folder, out); });
+      write_file(folder + "/cokres.res",
+                 [&](ResFileNum out) { return write_sun(folder, out) && pile_write_compound(out, kArrows, arrow_items()); });
   ResShutdown();
   return ok ? 0 : 1;
 }
