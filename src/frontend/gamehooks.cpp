@@ -2,7 +2,8 @@
 // end, and a flight's into the judge and the pilot log.
 #include "fbostandin.h"
 #include "flighthooks.h"
-#include "flightjudge.h"
+#include "flightlesson.h"
+#include "instrsvc.h"
 #include "flightloop.h"
 #include "particles.h"
 #include "recording.h"
@@ -41,6 +42,13 @@ void set_smoke_switch(unsigned char on) { smoke_onoff = on; }
 void set_view_mode(int mode) { SetPelorMode(&gModeData, mode); }
 void head_turn(int look) { hkey_look = look; }
 void particles_on(bool on) { global_particlesys_disable = on ? 0 : 1; }
+// What the instructor asks of the flight.
+void end_flight_now() { mainloop_dun_func(0, 0, nullptr); }
+bool tape_playing() { return recording && recording->get_playback_status() == 1; }
+void stop_playback() {
+  if (recording) recording->stop();
+}
+
 void clear_smoke() {
   if (smoke) particlesys_clear(smoke);
 }
@@ -54,11 +62,14 @@ void install_game_hooks() {
   pelor_hooks.save_current_log = save_current_log;
   pelor_hooks.crash_count = crashes;
   pelor_hooks.fbo = fbo;
-  flight_hooks.new_instructor = new_flight_judge;
+  flight_hooks.new_instructor = new_flight_lesson;
   flight_hooks.start_flight = start_flight;
   flight_hooks.end_flight = end_flight;
   flight_hooks.buy_new_plane = buy_new_plane;
   pelor_hooks.get_where_which_from_recording = tape_of_flight;
+  instructor_services.end_flight = end_flight_now;
+  instructor_services.tape_playing = tape_playing;
+  instructor_services.stop_playback = stop_playback;
   tapes_install();
   tapes_install_flight_hooks();
   tape_loop.smoke = smoke_switch;

@@ -421,7 +421,7 @@ void run_frame() {
     crash_text_step(now);
     if (view) flight_hooks.draw_vcr(view->page_canvas[view->drawing_page]);
 
-    if (instructing && gInstructor) gInstructor->frame(now, aircraft_position, aircraft_orientation, dt, cokpit);
+    if (instructing && flight_instructor) flight_instructor->frame(now, aircraft_position, aircraft_orientation, dt, cokpit);
 
     if (main) check_onscreen_text(main->canvas());
     do_palfx();

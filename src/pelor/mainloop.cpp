@@ -175,7 +175,7 @@ void SetDetailLevel(int level) {
 void write_log_comment(fbocode code) {
   if (!logging) return;
   flight_hooks.end_flight();
-  if (code.kind == 1 && gInstructor) gInstructor->end_lesson_comment();
+  if (code.kind == 1 && flight_instructor) flight_instructor->end_lesson_comment();
   if (code.kind == 2) flight_hooks.free_flight_remark(crd_incrash != 0);
 }
 
@@ -340,7 +340,7 @@ void mainloop(int location, int small, int plane, fbocode& code) {
     const int lesson = code.kind == 1 ? code.arg : -1;
     instructing = lesson >= 0 ? 1 : 0;
     FlightInstructor* instructor = flight_hooks.new_instructor();
-    gInstructor = instructor;
+    flight_instructor = instructor;
     if (lesson >= 0) instructor->set_lesson(lesson);
     if (use_aircraft != plane) {
       plane = use_aircraft;
@@ -415,7 +415,7 @@ void mainloop(int location, int small, int plane, fbocode& code) {
     decode_fbo_loc_plane(answer, new_location, use_aircraft);
     if (fly_again_after(before, answer, location, new_location)) fly_again = 1;
     flight_hooks.flight_tapes_end();
-    gInstructor = nullptr;
+    flight_instructor = nullptr;
     delete instructor;
     // Until the crash sequence: the wreck goes with the flight.
     if (crashed) {

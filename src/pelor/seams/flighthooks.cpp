@@ -17,7 +17,7 @@ void no_canvas(grs_canvas*) {}
 }  // namespace
 
 FlightHooks flight_hooks;
-FlightInstructor* gInstructor = nullptr;
+FlightInstructor* flight_instructor = nullptr;
 
 void reset_flight_hooks() {
   flight_hooks = FlightHooks{plain_instructor, no_flight, nothing, no_remark, no_plane, nothing,
@@ -31,4 +31,4 @@ struct HooksAtLoad {
 } hooks_at_load;
 }  // namespace
 
-int flight_lesson() { return gInstructor ? gInstructor->lesson() : -1; }
+int flight_lesson() { return flight_instructor ? flight_instructor->lesson() : -1; }

@@ -82,7 +82,8 @@ struct FlightHooks {
 extern FlightHooks flight_hooks;
 void reset_flight_hooks();
 
-// The flight's instructor while a sortie runs, else null.
-extern FlightInstructor* gInstructor;
+// The flight's instructor as the flight loop reaches it while a flight
+// runs, else null.
+extern FlightInstructor* flight_instructor;
 // The lesson of the flight (-1 none).
 int flight_lesson();

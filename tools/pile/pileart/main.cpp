@@ -8,7 +8,7 @@
 // that palette, since one table serves both).
 // cokres.res: the sun 10050, in the flight palette's sun colours; the
 // cockpits' screen layouts 10151..10170; the recorder display's artwork
-// 7546..7550.
+// 7546..7550; the instructor's edge arrows 1118.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "arrows.h"
 #include "banner.h"
 #include "layouts.h"
 #include "ltable.h"
@@ -32,6 +33,7 @@ constexpr int kLocations = 11;
 constexpr Id kFlightLighting = 6701;
 constexpr Id kBannerPalette = 7400, kBanner = 7401;
 constexpr Id kSun = 10050;
+constexpr Id kArrows = 1118;
 
 // Palette 2048 of one catalogue, or null.
 std::unique_ptr<Palette> catalogue_palette(const std::string& folder, int location, int smallp) {
@@ -113,7 +115,8 @@ int main(int argc, char** argv) {
       write_file(folder + "/scrnres.res",
                  [&](ResFileNum out) { return write_lighting_tables(folder, out) && write_banner(out); }) &&
       write_file(folder + "/cokres.res", [&](ResFileNum out) {
-        return write_sun(folder, out) && write_cockpit_layouts(out) && vcrart::write(out, PILE_FONT_DIR);
+        return write_sun(folder, out) && write_cockpit_layouts(out) && vcrart::write(out, PILE_FONT_DIR) &&
+               pile_write_compound(out, kArrows, arrow_items());
       });
   ResShutdown();
   return ok ? 0 : 1;
