@@ -5,6 +5,7 @@
 // pumped.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "fbocode.h"
@@ -182,6 +183,25 @@ extern FrameProfile* frame_profile;
 void run_frame();
 // The pause frame: the text while draw_pause lasts, the on-screen line.
 void pause_frame(grs_canvas* canvas);
+
+// --- the crash ----------------------------------------------------------------
+
+constexpr int CRASH_PIECE_SOUNDS = 10;
+extern const int crash_piece_sounds[CRASH_PIECE_SOUNDS];
+// Starts a crash: the piece count; 0 while one runs, -1 for an aircraft
+// type above 4, -2 when a piece could not be read (those before it fly).
+int doCrash();
+// Ends a crash, with a new aircraft when rebuild; false when none ran.
+bool finishCrash(bool rebuild);
+// The crash model of an aircraft type (resource 6810 + type): its item
+// count and item i, kept locked until the crash ends.
+int crash_piece_count(int type);
+bool crash_piece_item(int type, int i, const uint8_t*& data, size_t& size);
+// The crash camera is due at the millisecond time now (across the
+// clock's wrap).
+bool crash_camera_due(uint32_t now_ms);
+// One of the piece-hit sounds, unless three of their class play.
+void play_crash_piece_hit();
 
 // --- view modes ---------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include "flightloop.h"
 #include "hotkey.h"
 #include "land.h"
+#include "models.h"
 #include "pelorobjs.h"
 #include "physics.h"
 #include "pelorglob.h"
@@ -100,19 +101,21 @@ void FlightPhysics::audio_do_creak(int which, Fixpoint level) { ::audio_do_creak
 
 void FlightPhysics::audio_play_sfx(int id) { ::audio_play_sfx(uint16_t(id)); }
 
-int FlightPhysics::do_crash() {
-  // Until the crash sequence exists a crash ends the flight.
-  DeleteRope();
-  if (crd_incrash) return 0;
-  crd_incrash = 1;
-  keep_going = 0;
-  return 0;
+int FlightPhysics::do_crash() { return doCrash(); }
+
+bool FlightPhysics::finish_crash(bool rebuild) { return finishCrash(rebuild); }
+
+int FlightPhysics::crash_model_count(int type) { return crash_piece_count(type); }
+
+bool FlightPhysics::crash_model_item(int type, int i, const uint8_t*& data, size_t& size) {
+  return crash_piece_item(type, i, data, size);
 }
 
-bool FlightPhysics::finish_crash(bool) {
-  if (!crd_incrash) return false;
-  crd_incrash = 0;
-  return true;
+void FlightPhysics::play_crash_piece_hit() { ::play_crash_piece_hit(); }
+
+void FlightPhysics::draw_break_piece(int reference, const void* model, const QVec3& pos, const Matrix33& orientation,
+                                     const QVec3& light) {
+  model_draw_break_piece(reference, model, pos, orientation, light);
 }
 
 void blockRelativize(const QVec3& ref, QVec3& pos, int tiles_x, int tiles_y) {

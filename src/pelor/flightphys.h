@@ -20,9 +20,13 @@ class FlightPhysics : public PelorPhysics {
   void draw_line(const QVec3& a, const QVec3& b, int colour) override;
   void audio_do_creak(int which, Fixpoint level) override;
   void audio_play_sfx(int id) override;
-  // Until the crash sequence: the crash flag set and the flight ended.
   int do_crash() override;
   bool finish_crash(bool rebuild) override;
+  int crash_model_count(int type) override;
+  bool crash_model_item(int type, int i, const uint8_t*& data, size_t& size) override;
+  void play_crash_piece_hit() override;
+  void draw_break_piece(int reference, const void* model, const QVec3& pos, const Matrix33& orientation,
+                        const QVec3& light) override;
 };
 
 // Moves pos by one repeat of a map of tiles_x x tiles_y tiles (768 metres a

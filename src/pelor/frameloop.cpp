@@ -239,6 +239,10 @@ void install_hotkeys() {
   HotkeyAdd(KB_FLAG_DOWN | KB_FLAG_ALT | 'x', kFlightContext, mainloop_dun_func, reinterpret_cast<void*>(1));
 }
 
+bool crash_camera_due(uint32_t now_ms) {
+  return crd_incrash && crashSwitchTime && int32_t(now_ms - crashSwitchTime) >= 0;
+}
+
 void keep_above_terrain(QVec3& eye) {
   const Fixpoint ground = terrain_function_for_physics(eye.x, eye.y) + Fixpoint::from_int(2);
   if (eye.z < ground) eye.z = ground;
@@ -433,7 +437,7 @@ void run_frame() {
   profile_mark(FrameProfile::PRESENT);
   if (shell && !shell->PumpMessages()) mainloop_dun_func(kWindowQuitKey, kFlightContext, reinterpret_cast<void*>(1));
   uiPumpEvents();
-  if (crd_incrash && crashSwitchTime && int32_t(pelor_tick_count() - crashSwitchTime) >= 0) {
+  if (crash_camera_due(pelor_tick_count())) {
     switch_to_crash_cam();
     crashSwitchTime = 0;
   }

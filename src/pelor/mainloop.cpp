@@ -417,15 +417,11 @@ void mainloop(int location, int small, int plane, fbocode& code) {
     flight_hooks.flight_tapes_end();
     flight_instructor = nullptr;
     delete instructor;
-    // Until the crash sequence: the wreck goes with the flight.
-    if (crashed) {
-      physics_services().finish_crash(false);
-      crd_incrash = 0;
-    }
   }
 
   // Teardown.
   flight_hooks.sortie_tapes_end();
+  finishCrash(false);
   audio_wind_off();
   if (still_playing_game) audio_engine_wind_shutdown();
   load_aircraft_model(-1);

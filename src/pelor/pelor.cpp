@@ -12,6 +12,7 @@
 #include "defehand.h"
 #include "exitmsg.h"
 #include "fault.h"
+#include "flightfx.h"
 #include "flightphys.h"
 #include "flightstep.h"
 #include "gameserv.h"
@@ -301,6 +302,7 @@ void init() {
   g3_init(700, 1, 3, 2);
   install_game_services();
   set_physics_services(&flight_physics());
+  effects_install_routes();
   MOVRA_init(&flight_physics());
   install_flight_pref_setters();
 

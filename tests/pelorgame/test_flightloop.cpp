@@ -24,6 +24,8 @@
 #include "pelorobjs.h"
 #include "physserv.h"
 #include "tow.h"
+#include "breakobj.h"
+#include "res.h"
 #include "prefs.h"
 #include "aircraftstate.h"
 
@@ -372,6 +374,68 @@ TEST_F(ViewModeTest, TheScreenModeKeyCyclesTheFourModes) {
   change_screenmode_func(0, 0, reinterpret_cast<void*>(3));
   EXPECT_EQ(gModeData.graphics_mode, 20);
   display.screen = grd_screen;  // the switches replaced the display's screen
+}
+
+}  // namespace
+
+namespace {
+
+// A crash model of 25 items (each a header's length) for aircraft type 0.
+struct CrashTest : FlightLoopTest {
+  void SetUp() override {
+    FlightLoopTest::SetUp();
+    set_physics_services(&flight_physics());
+    InitObjSystem(4, 4);
+    std::vector<Bytes> items(25, Bytes(100, 0));
+    ASSERT_GE(ResPile().compound(6810, items).open("crash.res"), 0);
+    use_aircraft = 0;
+    crashSwitchTime = 0;
+  }
+  void TearDown() override {
+    finishCrash(false);
+    FreeObjSystem();
+    FlightLoopTest::TearDown();
+  }
+};
+
+TEST_F(CrashTest, APlaneBreaksIntoAtMostTwentyPiecesOnce) {
+  EXPECT_EQ(crash_piece_count(0), 25);
+  EXPECT_EQ(doCrash(), 20);
+  EXPECT_EQ(numBreakObjs, 20);
+  EXPECT_EQ(crd_incrash, 1);
+  EXPECT_EQ(crashFocus, -2);
+  EXPECT_NE(crashSwitchTime, 0u);
+  for (int i = 0; i < numBreakObjs; i++) EXPECT_NE(breakObjs[i].obj, nullptr) << i;
+  const int objects = ObjCount();
+  // A second crash during the first changes nothing.
+  EXPECT_EQ(doCrash(), 0);
+  EXPECT_EQ(numBreakObjs, 20);
+  EXPECT_EQ(ObjCount(), objects);
+  EXPECT_TRUE(finishCrash(false));
+  EXPECT_EQ(numBreakObjs, 0);
+  EXPECT_EQ(crd_incrash, 0);
+  EXPECT_LT(ObjCount(), objects);
+  EXPECT_FALSE(finishCrash(false));
+  // Without a crash model there are no pieces, and the crash still runs.
+  use_aircraft = 3;
+  EXPECT_EQ(doCrash(), 0);
+  EXPECT_EQ(crd_incrash, 1);
+  EXPECT_EQ(numBreakObjs, 0);
+}
+
+TEST_F(CrashTest, TheCrashCameraWaitsAHundredMillisecondsAcrossTheWrap) {
+  crd_incrash = 1;
+  struct Case {
+    uint32_t due, now;
+    bool switched;
+  } cases[] = {{1100, 1099, false}, {1100, 1100, true}, {50, 0xFFFFFFF0u, false}, {50, 60, true}, {1, 0, false}};
+  for (const Case& c : cases) {
+    crashSwitchTime = c.due;
+    EXPECT_EQ(crash_camera_due(c.now), c.switched) << c.due << " " << c.now;
+  }
+  crashSwitchTime = 0;
+  EXPECT_FALSE(crash_camera_due(5000));
+  crd_incrash = 0;
 }
 
 }  // namespace

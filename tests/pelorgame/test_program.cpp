@@ -20,11 +20,13 @@ const std::string kPile = " pile_path=" VELIVAR_GENPILE " lang_path=" VELIVAR_EN
 
 struct ProgramTest : GameTest {
   std::string out;
+  int frame_ms = 10;  // the fixed clock's step a frame
   // The program's exit code; its standard output and error in out.
   int run(const std::string& script, const std::string& words) {
     write_file("input.txt", script);
     const std::string cmd = std::string("VELIVAR_VIDEO=headless VELIVAR_INPUT=input.txt VELIVAR_CAPTURE=. ") +
-                            "VELIVAR_FRAME_MS=10 SDL_AUDIODRIVER=dummy timeout 120 " + PELOR_EXE + " " + words +
+                            "VELIVAR_FRAME_MS=" + std::to_string(frame_ms) + " SDL_AUDIODRIVER=dummy timeout 120 " +
+                            PELOR_EXE + " " + words +
                             " >out.txt 2>&1";
     const int status = system(cmd.c_str());
     out = read_file("out.txt");
@@ -245,6 +247,28 @@ TEST_F(ProgramTest, TheGliderClimbsOnTowAndIsReleased) {
   };
   EXPECT_GT(grey(ground), ground.w / 2);
   EXPECT_LT(grey(towed), towed.w / 10);
+}
+
+// Six seconds of full nose down (Alt and the up arrow), then into the
+// ground: the aircraft breaks up, the crash camera
+// watches the pieces, the crash text shows 10 s later; Q ends the game
+// with one aircraft crashed.
+TEST_F(ProgramTest, ADiveIntoTheGroundCrashes) {
+  write_file("gshell.ini", "[DebugOptions]\nDisableSound=1\n");
+  frame_ms = 20;
+  ASSERT_EQ(run("10 key 0x38 down\n11 key 0x48 down\n300 key 0x48 up\n300 key 0x38 up\n2600 capture wreck\n2610 press 0x10\n", "+fly" + kPile), 1) << out;
+  EXPECT_TRUE(says("You crashed one plane.")) << out;
+  const PngImage wreck = png_read8("wreck.png");
+  ASSERT_EQ(wreck.error, "");
+  // The text line near the top left, in the text's light colour on the
+  // picture.
+  int light = 0;
+  for (int y = 8; y < 32; y++)
+    for (int x = 40; x < 320; x++) {
+      const uint8_t* c = &wreck.palette[3 * wreck.at(x, y)];
+      light += c[0] > 200 && c[1] > 200 && c[2] > 200;
+    }
+  EXPECT_GT(light, 100);
 }
 
 // The same flight on a real X display (a virtual one).

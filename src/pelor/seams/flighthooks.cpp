@@ -22,7 +22,7 @@ FlightInstructor* flight_instructor = nullptr;
 void reset_flight_hooks() {
   flight_hooks = FlightHooks{plain_instructor, no_flight, nothing, no_remark, no_plane, nothing,
                              same_answer, always_live, nothing, vcr_off, nothing, nothing,
-                             no_flight_tapes, nothing, no_time, no_time, no_canvas};
+                             no_flight_tapes, nothing, no_time, no_time, no_canvas, nothing, nothing};
 }
 
 namespace {

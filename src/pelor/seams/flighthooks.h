@@ -36,6 +36,9 @@ class FlightInstructor {
   virtual bool comments_all_positive() { return true; }
   // After the flight, in the pilot log's scope.
   virtual void end_lesson_comment() {}
+  // The aircraft broke up during the lesson, and was rebuilt after it.
+  virtual void wreck() {}
+  virtual void resume() {}
 };
 
 struct FlightHooks {
@@ -77,6 +80,10 @@ struct FlightHooks {
   void (*ghost_snapshot)(int64_t now);
   // The recorder display on the page being drawn.
   void (*draw_vcr)(grs_canvas* canvas);
+  // The crash began (the guidance arrow and the notepad go), and the
+  // aircraft was rebuilt after one (the arrow comes back in a lesson).
+  void (*crash_started)();
+  void (*crash_rebuilt)();
 };
 
 extern FlightHooks flight_hooks;
