@@ -69,7 +69,6 @@ namespace {
 
 constexpr uint8_t kGroundStart = 0x04, kPlaceZeroStart = 0x08;
 constexpr int kGlider = 4;
-constexpr int kExteriorModels = 6800;
 constexpr int kLightingTables = 6701;
 constexpr int kLightingLevels = 20;
 constexpr unsigned char kSkyColour = 247, kGroundColour = 96;
@@ -91,23 +90,6 @@ WorldView* sortie_view = nullptr;
 Cokpit* sortie_cokpit = nullptr;
 
 const WorldPlace::PlaceData& place12(World* w) { return w->places[kMaxPlace].data; }
-
-// Until the models of each aircraft come with its moving parts: the
-// exterior model, its id in the aircraft's record.
-int loaded_aircraft = -1;
-void load_aircraft_model(int type) {
-  if (type == loaded_aircraft) return;
-  if (loaded_aircraft >= 0) model_unload(kExteriorModels + loaded_aircraft);
-  loaded_aircraft = type;
-  if (type < 0) {
-    set_aircraft_model(0);
-    return;
-  }
-  if (model_load(kExteriorModels + type) != 0)
-    DbgWarning("aircraft model %d is refused\n", kExteriorModels + type);
-  set_aircraft_model(kExteriorModels + type);
-  use_aircraft = type;
-}
 
 }  // namespace
 
@@ -313,7 +295,7 @@ void mainloop(int location, int small, int plane, fbocode& code) {
 
   code.flags = glider_start_flags(code.flags, plane);
   if (plane == kGlider) forced.force_thermals();
-  load_aircraft_model(plane);
+  reload_plane(plane);
   loading_step();
   if (code.kind == 3) nocash = true;
   texture_cache_on = nocash ? 0 : 1;
@@ -344,7 +326,7 @@ void mainloop(int location, int small, int plane, fbocode& code) {
     if (lesson >= 0) instructor->set_lesson(lesson);
     if (use_aircraft != plane) {
       plane = use_aircraft;
-      load_aircraft_model(plane);
+      reload_plane(plane);
       FlugZeugBau(plane);
     }
 
@@ -424,7 +406,7 @@ void mainloop(int location, int small, int plane, fbocode& code) {
   finishCrash(false);
   audio_wind_off();
   if (still_playing_game) audio_engine_wind_shutdown();
-  load_aircraft_model(-1);
+  reload_plane(-1);
   flight_particles_free();
   thermals_punt();
   particlesys_tluc_parm_list_free();
@@ -438,10 +420,6 @@ void mainloop(int location, int small, int plane, fbocode& code) {
   chase_loop.flight_chase = nullptr;
   model_term();
   shutdown_sun();
-  if (aircraft_obj) {
-    DeleteObj(aircraft_obj);
-    aircraft_obj = nullptr;
-  }
   world = nullptr;
   sortie_running = 0;
   curPelorMode = PELOR_MODE_NONE;
