@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "2d.h"
 #include "air.h"
@@ -26,6 +27,9 @@
 #include "tow.h"
 #include "breakobj.h"
 #include "res.h"
+#include "test_font.h"
+#include "pelortext.h"
+#include "font.h"
 #include "prefs.h"
 #include "aircraftstate.h"
 
@@ -436,6 +440,46 @@ TEST_F(CrashTest, TheCrashCameraWaitsAHundredMillisecondsAcrossTheWrap) {
   crashSwitchTime = 0;
   EXPECT_FALSE(crash_camera_due(5000));
   crd_incrash = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The pause text shows in exactly as many paused frames as draw_pause
+// says, boxed in colour 0 at a quarter of the free height, centred.
+TEST_F(FlightLoopTest, ThePauseTextShowsForItsFrames) {
+  TestScreen display(20);
+  std::vector<std::string> texts(34, "x");
+  texts[33] = "PAUSED";
+  ASSERT_GE(ResPile().strings(556, texts).open("strings.res"), 0);
+  std::vector<uint8_t> font = make_test_font(false);
+  grs_font* saved = textfont;
+  textfont = as_font(font);
+  grs_canvas* c = grd_screen_canvas;
+  draw_pause = 2;
+  std::vector<int> boxed;
+  for (int frame = 0; frame < 3; frame++) {
+    for (int y = 0; y < c->bm.h; y++) memset(c->bm.bits + y * c->bm.row, 7, size_t(c->bm.w));
+    pause_frame(c);
+    int zero = 0, top = c->bm.h, bottom = -1, left = c->bm.w, right = -1;
+    for (int y = 0; y < c->bm.h; y++)
+      for (int x = 0; x < c->bm.w; x++)
+        if (c->bm.bits[y * c->bm.row + x] == 0) {
+          zero++;
+          top = std::min(top, y), bottom = std::max(bottom, y), left = std::min(left, x), right = std::max(right, x);
+        }
+    boxed.push_back(zero);
+    if (zero) {
+      EXPECT_NEAR((left + right) / 2, c->bm.w / 2, 2);
+      EXPECT_NEAR(top + 5, (c->bm.h - TEST_FONT_HEIGHT) / 4, 2);
+    }
+  }
+  textfont = saved;
+  EXPECT_GT(boxed[0], 0);
+  EXPECT_GT(boxed[1], 0);
+  EXPECT_EQ(boxed[2], 0);
+  EXPECT_EQ(draw_pause, 0);
 }
 
 }  // namespace
