@@ -319,7 +319,8 @@ void draw_page(const g3s_vector* corners, int id, TextStuff* page, grs_bitmap* b
   int count = 0;
   for (TextReader r{data, size, kTextSkip}; r.next(&width, &height, &text, &length); count++) total += height;
   const fix gap = (FIX_UNIT - total) / (count + 1);
-  grs_canvas canvas;
+  // Static: with no canvas current before, the pop leaves this one current.
+  static grs_canvas canvas;
   if (bm) {
     gr_make_canvas(bm, &canvas);
     gr_push_canvas(&canvas);
