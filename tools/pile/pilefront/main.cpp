@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "aircraft.h"
+#include "pileaircraft.h"
 #include "frontpile.h"
 #include "ltable.h"
 #include "pileres.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "aircraft.h"
+#include "pileaircraft.h"
 #include "frontobjects.h"
 #include "pileres.h"
 #include "qzbytes.h"
