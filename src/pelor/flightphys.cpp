@@ -10,6 +10,7 @@
 #include "aircraft.h"
 #include "flightloop.h"
 #include "hotkey.h"
+#include "hotkeys.h"
 #include "land.h"
 #include "pelorobjs.h"
 #include "physics.h"
@@ -107,6 +108,8 @@ bool FlightPhysics::finish_crash(bool) {
   crd_incrash = 0;
   return true;
 }
+
+bool FlightPhysics::accept_head_inputs() { return ::accept_head_inputs(); }
 
 void blockRelativize(const QVec3& ref, QVec3& pos, int tiles_x, int tiles_y) {
   // In 64 bits: a repeat of a large map lies beyond the 16.16 range.

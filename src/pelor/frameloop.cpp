@@ -24,9 +24,7 @@
 #include "flugbau.h"
 #include "frames.h"
 #include "headset.h"
-#include "hotkey.h"
 #include "inputvars.h"
-#include "kb.h"
 #include "land.h"
 #include "models.h"
 #include "movra.h"
@@ -220,12 +218,6 @@ void mainloop_startup() {
   install_maus_callback(no_mouse, 4);
   slew_install_callbacks();
   install_hotkeys();
-}
-
-void install_hotkeys() {
-  HotkeyAdd(KB_FLAG_DOWN | 'q', kFlightContext, mainloop_dun_func, nullptr);
-  HotkeyAdd(KB_FLAG_DOWN | 'Q', kFlightContext, mainloop_dun_func, nullptr);
-  HotkeyAdd(KB_FLAG_DOWN | KB_FLAG_ALT | 'x', kFlightContext, mainloop_dun_func, reinterpret_cast<void*>(1));
 }
 
 void keep_above_terrain(QVec3& eye) {
