@@ -101,7 +101,8 @@ bool mainloop_dun_func(uint16_t key, uint32_t context, void* quit);
 void SetDetailLevel(int level);
 void write_log_comment(fbocode code);
 
-// The flight hotkeys (the quit keys until the whole table exists).
+// Registers every game hotkey, once at start-up: the front end's, the
+// control keys, then the flight's (hotkeys.h).
 void install_hotkeys();
 
 // --- parts of a sortie, for the sortie and its tests --------------------------

@@ -12,6 +12,7 @@
 #include "audiohost.h"
 #include "flightloop.h"
 #include "hotkey.h"
+#include "hotkeys.h"
 #include "land.h"
 #include "models.h"
 #include "pelorobjs.h"
@@ -117,6 +118,8 @@ void FlightPhysics::draw_break_piece(int reference, const void* model, const QVe
                                      const QVec3& light) {
   model_draw_break_piece(reference, model, pos, orientation, light);
 }
+
+bool FlightPhysics::accept_head_inputs() { return ::accept_head_inputs(); }
 
 void blockRelativize(const QVec3& ref, QVec3& pos, int tiles_x, int tiles_y) {
   // In 64 bits: a repeat of a large map lies beyond the 16.16 range.

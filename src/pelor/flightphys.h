@@ -27,6 +27,8 @@ class FlightPhysics : public PelorPhysics {
   void play_crash_piece_hit() override;
   void draw_break_piece(int reference, const void* model, const QVec3& pos, const Matrix33& orientation,
                         const QVec3& light) override;
+  // The head keys turn the pilot's head only in the 3D cockpit.
+  bool accept_head_inputs() override;
 };
 
 // Moves pos by one repeat of a map of tiles_x x tiles_y tiles (768 metres a

@@ -25,9 +25,7 @@
 #include "flugbau.h"
 #include "frames.h"
 #include "headset.h"
-#include "hotkey.h"
 #include "inputvars.h"
-#include "kb.h"
 #include "land.h"
 #include "models.h"
 #include "movra.h"
@@ -233,12 +231,6 @@ void mainloop_startup() {
   install_hotkeys();
 }
 
-void install_hotkeys() {
-  HotkeyAdd(KB_FLAG_DOWN | 'q', kFlightContext, mainloop_dun_func, nullptr);
-  HotkeyAdd(KB_FLAG_DOWN | 'Q', kFlightContext, mainloop_dun_func, nullptr);
-  HotkeyAdd(KB_FLAG_DOWN | KB_FLAG_ALT | 'x', kFlightContext, mainloop_dun_func, reinterpret_cast<void*>(1));
-}
-
 bool crash_camera_due(uint32_t now_ms) {
   return crd_incrash && crashSwitchTime && int32_t(now_ms - crashSwitchTime) >= 0;
 }
@@ -306,7 +298,8 @@ void run_frame() {
   Window* main = view ? view->main_window() : nullptr;
   if (game_paused) {
     if (shell) shell->BeginFrame();
-    pause_frame(main ? main->canvas() : grd_canvas);
+    // On the page on show: a paused frame is never flipped.
+    pause_frame(view ? view->page_canvas[view->visible_page] : grd_screen_canvas);
     if (shell) shell->EndFrame();
   } else {
     const Fixpoint dt = frame_time_step(frame_clock.previous, frame_clock.last, cur_frame_cnt);

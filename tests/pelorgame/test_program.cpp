@@ -271,6 +271,56 @@ TEST_F(ProgramTest, ADiveIntoTheGroundCrashes) {
   EXPECT_GT(light, 100);
 }
 
+// The flight's keys in a flight: Print Screen writes the frame on show as
+// the first dump, which an outside reader reads; Pause freezes the picture
+// (darker) until a key; '[' darkens the palette and 'n' gives it back; Alt+X
+// ends the game with the farewell.
+TEST_F(ProgramTest, TheFlightKeysInAFlight) {
+  if (system("command -v pcxtoppm >/dev/null 2>&1") != 0) GTEST_SKIP() << "netpbm is not installed";
+  const std::string script =
+      "20 press 0xB7\n20 capture dumped\n"
+      "40 press 0x7F\n45 capture paused\n60 capture still\n70 press 0x1E\n80 capture going\n"
+      "90 capture light\n91 press 0x1A\n100 capture dark\n110 press 0x31\n120 capture normal\n"
+      "130 key 0x38 down\n131 press 0x2D\n132 key 0x38 up\n200 capture late\n";
+  ASSERT_EQ(run(script, "+fly" + kPile), 1) << out;
+  EXPECT_TRUE(says("Thanks for playing Velivar 1.0!\n")) << out;
+  EXPECT_FALSE(says("CRASHED")) << out;
+  EXPECT_FALSE(std::filesystem::exists("late.png"));  // the flight was over by then
+
+  ASSERT_EQ(system("pcxtoppm dump0000.pcx > dump.ppm 2>netpbm.log"), 0) << read_file("netpbm.log");
+  const PngImage dumped = png_read8("dumped.png");
+  ASSERT_EQ(dumped.error, "");
+  const std::string ppm = read_file("dump.ppm");
+  const std::string head = "P6\n" + std::to_string(dumped.w) + " " + std::to_string(dumped.h) + "\n255\n";
+  ASSERT_EQ(ppm.substr(0, head.size()), head);
+  ASSERT_EQ(ppm.size(), head.size() + size_t(dumped.w * dumped.h * 3));
+  int differ = 0;
+  for (size_t i = 0; i < dumped.pixels.size(); i++)
+    for (int k = 0; k < 3; k++)
+      differ += uint8_t(ppm[head.size() + 3 * i + k]) != dumped.palette[3 * dumped.pixels[i] + k];
+  EXPECT_EQ(differ, 0);
+
+  const PngImage paused = png_read8("paused.png"), still = png_read8("still.png"), going = png_read8("going.png");
+  const PngImage light = png_read8("light.png"), dark = png_read8("dark.png"), normal = png_read8("normal.png");
+  ASSERT_EQ(paused.error + still.error + going.error + light.error + dark.error + normal.error, "");
+  EXPECT_EQ(paused.pixels, still.pixels);
+  EXPECT_EQ(paused.palette, still.palette);
+  EXPECT_NE(going.pixels, still.pixels);
+  // Each channel no brighter, the whole darker.
+  auto darker = [](const PngImage& a, const PngImage& b) {
+    int brighter = 0, sum_a = 0, sum_b = 0;
+    for (size_t i = 0; i < a.palette.size(); i++) {
+      brighter += a.palette[i] > b.palette[i];
+      sum_a += a.palette[i];
+      sum_b += b.palette[i];
+    }
+    return brighter == 0 && sum_a < sum_b;
+  };
+  EXPECT_TRUE(darker(paused, going));
+  EXPECT_TRUE(darker(dark, light));
+  EXPECT_EQ(normal.palette, light.palette);
+}
+
 // The same flight on a real X display (a virtual one).
 TEST_F(ProgramTest, AFreeFlightFliesUnderXvfb) {
   if (system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
