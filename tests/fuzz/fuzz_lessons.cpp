@@ -5,7 +5,7 @@
 // script runs for a few hundred judging steps over a flight of lines, a
 // loop, rolls, a turn and a spin: first taught, then demonstrated. A
 // refused file ends through the fatal route (caught here); nothing may
-// fault or hang.
+// fault or hang, and a script that goes on stays inside its tables.
 // links: instructor pathbuild
 // pile: textpile
 // seeds: genpile/lessres.res
@@ -82,10 +82,9 @@ void judge(Instructor& in, FrameView& view, Fixpoint& t, int steps, bool demonst
     view.frame = frames[size_t(k) % frames.size()];
     in.look(view.frame.position, view.frame.orientation, kStep);
     in.think();
-    if (demonstration)
-      in.lesson->demo();
-    else
-      in.lesson->teach();
+    const int on = demonstration ? in.lesson->demo() : in.lesson->teach();
+    // While the script goes on its step lies inside the tables.
+    if (on != 0 && (on != 1 || in.lesson->step < 0 || in.lesson->step >= LESSON_STEPS)) abort();
   }
 }
 
