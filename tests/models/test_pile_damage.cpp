@@ -115,11 +115,12 @@ TEST_F(DamagedPileModels, SideTablesAreReadSoundly) {
        [] { EXPECT_EQ(fld_prop, nullptr); }},
       {"a disc texture past the record", [](ResBytes& f) { f.put16(f.body(6851) + 160 + 12, 0xFFFF); },
        [] { EXPECT_EQ(fld_prop, nullptr); }},
-      {"scale, radius and thresholds at their extremes",
+      {"a blade frame and tip at their extremes",
+       [](ResBytes& f) { f.put32(f.body(6851) + 4, INT_MAX), f.put32(f.body(6851) + 12, 0x80000000u); },
+       [] { EXPECT_EQ(fld_prop, nullptr); }},
+      {"thresholds at their extremes",
        [](ResBytes& f) {
-         const size_t p = f.body(6851);
-         f.put32(p + 4, INT_MAX), f.put32(p + 12, 0x80000000u);
-         for (int i = 0; i < 32; i++) f.put32(p + 16 + 4 * size_t(i), i & 1 ? INT_MAX : 0x80000000u);
+         for (int i = 0; i < 32; i++) f.put32(f.body(6851) + 16 + 4 * size_t(i), i & 1 ? INT_MAX : 0x80000000u);
        },
        [] { EXPECT_NE(fld_prop, nullptr); }},
       {"thirty-two blades as wide as they may be",
@@ -150,3 +151,82 @@ TEST_F(DamagedPileModels, SideTablesAreReadSoundly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A canvas inside a larger block: whatever is drawn outside it lands on
+// the guard bytes before or after it.
+class GuardedCanvas {
+ public:
+  static constexpr int W = 96, H = 64, kGuard = 4096;
+  GuardedCanvas() : block(size_t(W * H + 2 * kGuard), kMark) {
+    gr_init_canvas(&canvas, block.data() + kGuard, BMT_FLAT8, W, H);
+    gr_set_canvas(&canvas);
+  }
+  bool guards_intact() const {
+    for (int k = 0; k < kGuard; k++)
+      if (block[size_t(k)] != kMark || block[block.size() - 1 - size_t(k)] != kMark) return false;
+    return true;
+  }
+  static constexpr uint8_t kMark = 0xA5;
+  std::vector<uint8_t> block;
+  grs_canvas canvas{};
+};
+
+using DamagedPileDisc = ModelTest;
+
+// The disc of record `bytes` at every angle a frame may turn it to, at
+// each speed, seen from 12 m behind and above: true when nothing was drawn
+// outside the canvas.
+bool disc_stays_inside(const Bytes& bytes) {
+  EXPECT_TRUE(prop_record_set(bytes.data(), bytes.size()));
+  GuardedCanvas c;
+  g3_start_frame_size(GuardedCanvas::W, GuardedCanvas::H, FIX_UNIT);
+  const g3s_matrix view = {FIX_UNIT, 0, 0, 0, 0, FIX_UNIT, 0, FIX_UNIT, 0};
+  const g3s_vector eye = {0, -12 * FIX_UNIT, FIX_UNIT}, hub = {-2 * FIX_UNIT, 0, 0};
+  g3_set_view_matrix(FIX_UNIT, &eye, &view);
+  for (fix s : {0x100, 0x0CCC, 0x4000, 0x20000})
+    for (int a = 0; a < 0x10000; a += 0x80) draw_prop(a, s, &hub);
+  g3_end_frame();
+  prop_record_set(nullptr, 0);
+  return c.guards_intact();
+}
+
+}  // namespace
+
+// Found by fuzzing: a disc whose tip lies thousands of metres from its hub
+// reached past the 3D library's range and was drawn outside the canvas.
+// Such a record is refused; the largest disc taken stays on the canvas.
+TEST_F(DamagedPileDisc, ADiscTooLargeToDrawIsRefused) {
+  start_drawing(12, 0);
+  const ResBytes pile = ResBytes::read(VELIVAR_GENPILE "/modelres.res");
+  const size_t at = pile.body(6852);
+  ASSERT_NE(at, ResBytes::npos);
+  const Bytes good(pile.b.begin() + long(at), pile.b.begin() + long(at) + 2224);
+  EXPECT_TRUE(disc_stays_inside(good));
+  struct Case {
+    const char* what;
+    size_t field;
+    uint32_t value;
+    bool taken;
+  } cases[] = {
+      {"the fuzzed tip", 12, 2097217536u, false},  {"a tip at its most", 12, 0x7FFFFFFFu, false},
+      {"a tip at its least", 12, 0x80000000u, false}, {"a frame at its most", 4, 0x7FFFFFFFu, false},
+      {"a frame at its least", 4, 0x80000000u, false}, {"the widest tip taken", 12, 0x40000u, true},
+      {"the largest frame taken", 4, 0x80000u, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes bad = good;
+    PutLE32(&bad[c.field], c.value);
+    EXPECT_EQ(prop_record_set(bad.data(), bad.size()), c.taken);
+    if (c.taken) {
+      EXPECT_TRUE(disc_stays_inside(bad));
+    }
+  }
+  // Both at once.
+  Bytes largest = good;
+  PutLE32(&largest[4], 0x80000u);
+  PutLE32(&largest[12], 0x40000u);
+  EXPECT_TRUE(disc_stays_inside(largest));
+}
