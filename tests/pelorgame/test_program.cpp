@@ -321,6 +321,42 @@ TEST_F(ProgramTest, TheFlightKeysInAFlight) {
   EXPECT_EQ(normal.palette, light.palette);
 }
 
+// The outside view (F1) and each camera (F7 to F12, c), a picture each:
+// the chase cameras show the aircraft's red near the middle.
+TEST_F(ProgramTest, EachCameraShowsTheAircraft) {
+  frame_ms = 20;
+  const char* const names[] = {"f1", "f7", "f8", "f9", "f10", "f11", "f12", "c"};
+  const int keys[] = {0x3B, 0x41, 0x42, 0x43, 0x44, 0x57, 0x58, 0x2E};
+  std::string script;
+  for (int i = 0; i < 8; i++)
+    script += std::to_string(20 + 70 * i) + " press " + std::to_string(keys[i]) + "\n" + std::to_string(80 + 70 * i) +
+              " capture " + names[i] + "\n";
+  script += "600 press 0x10\n";
+  ASSERT_EQ(run(script, "+fly" + kPile), 1) << out;
+  std::vector<uint8_t> last;
+  for (int i = 0; i < 8; i++) {
+    const PngImage p = png_read8((std::string(names[i]) + ".png").c_str());
+    ASSERT_EQ(p.error, "") << names[i];
+    int middle = 0;
+    for (int y = 0; y < p.h; y++)
+      for (int x = 0; x < p.w; x++) {
+        const uint8_t* c = &p.palette[3 * p.at(x, y)];
+        if (c[0] > 150 && c[1] < 90 && c[2] < 90)
+          middle += std::abs(x - p.w / 2) < p.w / 4 && std::abs(y - p.h / 2) < p.h / 3;
+      }
+    // The chase cameras keep it near the middle; the far cameras (the
+    // fixed camera of F12 and those 'c' cycles to) may show it as a dot,
+    // but each key changed the camera.
+    if (i < 6) {
+      EXPECT_GT(middle, 15) << names[i];
+    }
+    if (i > 0) {
+      EXPECT_NE(p.pixels, last) << names[i];
+    }
+    last = p.pixels;
+  }
+}
+
 // The same flight on a real X display (a virtual one).
 TEST_F(ProgramTest, AFreeFlightFliesUnderXvfb) {
   if (system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
