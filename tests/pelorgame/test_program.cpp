@@ -357,6 +357,30 @@ TEST_F(ProgramTest, EachCameraShowsTheAircraft) {
   }
 }
 
+// '~' (Shift and the key left of 1) leaves a smoke trail, seen from the
+// chase camera: many more near-white pixels than the same flight without.
+TEST_F(ProgramTest, TildeLeavesASmokeTrail) {
+  frame_ms = 20;
+  const std::string fly = "+fly" + kPile;
+  ASSERT_EQ(run("20 press 0x3B\n30 key 0x2A down\n31 press 0x29\n32 key 0x2A up\n150 capture smoke\n160 press 0x10\n",
+                fly),
+            1)
+      << out;
+  ASSERT_EQ(run("20 press 0x3B\n150 capture clear\n160 press 0x10\n", fly), 1) << out;
+  const PngImage smoke = png_read8("smoke.png"), clear = png_read8("clear.png");
+  ASSERT_EQ(smoke.error + clear.error, "");
+  auto white = [](const PngImage& p) {
+    int n = 0;
+    for (int y = 0; y < p.h; y++)
+      for (int x = 0; x < p.w; x++) {
+        const uint8_t* c = &p.palette[3 * p.at(x, y)];
+        n += c[0] > 200 && c[1] > 200 && c[2] > 200;
+      }
+    return n;
+  };
+  EXPECT_GT(white(smoke), white(clear) + 50);
+}
+
 // The same flight on a real X display (a virtual one).
 TEST_F(ProgramTest, AFreeFlightFliesUnderXvfb) {
   if (system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
