@@ -245,6 +245,5 @@ void install_flight_pref_setters();
 
 // The cockpit kind per cockpit preference value (pref_cockpit_kinds).
 extern int cokpit_type;
-// The full-screen views draw their dials (preference 10 bit 0).
-extern uint8_t cokpit_fullscreen_dials;
+// The full-screen views' dials (cokpit_fullscreen_dials) are the cockpit's.
 // The aircraft object's data is kept by the aircraft module.

@@ -3,6 +3,7 @@
 // end-flight operation and the start-up's callbacks.
 #include <chrono>
 #include <cmath>
+#include <optional>
 
 #include "2d.h"
 #include "font.h"
@@ -100,6 +101,9 @@ int64_t crash_time = -1;
 // The simulated time of head steps not yet taken (playback).
 Fixpoint head_step_carry = kZero;
 QVec3 last_position{kZero, kZero, kZero};
+// The camera over the main window: the sun's flare reads it at the
+// frame's end, after the frame's own steps are done.
+std::optional<MinusXAxisCamera> main_camera;
 
 std::chrono::steady_clock::time_point profile_start;
 // The time since the last mark goes to step s.
@@ -404,8 +408,8 @@ void run_frame() {
     if (main && view) {
       ImageCoOrd size;
       main->size(size);
-      MinusXAxisCamera camera(size, view->zoom(), view->aspect,
-                              Transform(render_orientation, render_position).inverse());
+      MinusXAxisCamera& camera =
+          main_camera.emplace(size, view->zoom(), view->aspect, Transform(render_orientation, render_position).inverse());
       gr_push_canvas(main->canvas());
       if (get_pref(Pref::thermals)) DoThermals();
       setup_sun_fx(camera, main->canvas(), dt);

@@ -13,6 +13,7 @@
 #include "pelorinput.h"
 #include "sun.h"
 #include "chasecam.h"
+#include "cokfull.h"
 #include "cokpit.h"
 #include "flighthooks.h"
 #include "flightloop.h"
@@ -29,7 +30,6 @@
 
 ModeData gModeData;
 int cokpit_type = 0;
-uint8_t cokpit_fullscreen_dials = 0;
 
 namespace {
 

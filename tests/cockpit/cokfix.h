@@ -7,8 +7,22 @@
 
 #include "2d.h"
 #include "gametest.h"
+#include "palette.h"
 #include "qzbytes.h"
 #include "screenfix.h"
+#include "worldview.h"
+
+// What the view asks of the world, written down.
+class SceneSpy : public WorldScene {
+ public:
+  Palette palette;
+  int frames = 0;
+  Palette* screen_palette() const override { return const_cast<Palette*>(&palette); }
+  void set_view_scale(int, int) override {}
+  void render(GameScreen*, const QVec3&, const Matrix33&, const Transform&, int, Window**, Renderer**) override {
+    frames++;
+  }
+};
 
 class CokpitTest : public GameTest {
  protected:
@@ -16,8 +30,9 @@ class CokpitTest : public GameTest {
   grs_screen* scr = nullptr;
   Saved2dState saved_2d_;
 
-  // Mode 20 is 640 x 480, 1 is 320 x 200.
+  // Mode 20 is 640 x 480, 1 is 320 x 200; a screen started before goes.
   void StartScreen(int mode) {
+    StopScreen();
     gr_close();
     dev = new PagedDevice;
     ASSERT_EQ(gr_com_device_init(dev, 16), 0);
@@ -27,11 +42,16 @@ class CokpitTest : public GameTest {
     gr_set_screen(scr);
     dev->Lock();
   }
-  void TearDown() override {
+  void StopScreen() {
     if (dev) dev->Unlock();
     if (scr) gr_free_screen(scr);
     gr_close();
     delete dev;
+    dev = nullptr;
+    scr = nullptr;
+  }
+  void TearDown() override {
+    StopScreen();
     gIComDevice = nullptr;
     grd_device_table = nullptr;
     grd_screen = nullptr;

@@ -6,12 +6,17 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "2d.h"
 #include "gametest.h"
 #include "grio.h"
+#include "palette.h"
 #include "png_read.h"
+#include "qzbytes.h"
 #include "res.h"
 
 namespace {
@@ -191,15 +196,114 @@ TEST_F(ProgramTest, FullThrottleRollsDownTheRunway) {
       << out;
   const PngImage still = png_read8("still.png"), braked = png_read8("braked.png"), rolling = png_read8("rolling.png");
   ASSERT_EQ(still.error + braked.error + rolling.error, "");
-  // The runway below the horizon: still while braked, moving afterwards.
-  auto changed = [](const PngImage& p, const PngImage& q) {
+  // The runway below the horizon, in the lower quarter of the default
+  // view's world (the top half): still while braked, moving afterwards.
+  const int rows = still.h / 8, area = still.w * rows;
+  auto changed = [rows](const PngImage& p, const PngImage& q) {
     int n = 0;
-    for (int y = p.h * 3 / 4; y < p.h; y++)
+    for (int y = p.h / 2 - rows; y < p.h / 2; y++)
       for (int x = 0; x < p.w; x++) n += p.at(x, y) != q.at(x, y);
     return n;
   };
-  EXPECT_LT(changed(still, braked), still.w * still.h / 100);
-  EXPECT_GT(changed(braked, rolling), still.w * still.h / 20);
+  EXPECT_LT(changed(still, braked), area / 25);
+  EXPECT_GT(changed(braked, rolling), area / 5);
+}
+
+// The default view is the half-screen cockpit: the world in the top half,
+// the aircraft's panel below it as its picture and palette give it, the
+// needles only inside the dials. Pulling up, the aircraft climbs (the
+// vertical speed needle above its zero) and the altimeter's needles turn.
+TEST_F(ProgramTest, TheDefaultViewHasTheWorldAboveAndTheLiveDialsBelow) {
+  ASSERT_EQ(run("3 key 0x50 down\n1250 capture a\n1450 capture b\n1455 key 0x50 up\n1460 press 0x10\n", "+fly" + kPile),
+            1)
+      << out;
+  const PngImage a = png_read8("a.png"), b = png_read8("b.png");
+  ASSERT_EQ(a.error + b.error, "");
+  ASSERT_EQ(a.w, 640);
+  ASSERT_EQ(a.h, 480);
+
+  // The Extra's panel at 640 x 480 as the cockpit draws it: its pixels
+  // through its palette into location 3's colours.
+  const ResFileNum cat = ResOpenResFile(VELIVAR_GENPILE "/cat03bg.res", ROM_READ);
+  ASSERT_GE(cat, 0);
+  std::unique_ptr<Palette> world(Palette::read_res());
+  ResCloseResFile(cat);
+  ASSERT_TRUE(world);
+  ASSERT_GE(ResOpenResFile(VELIVAR_GENPILE "/cokres.res", ROM_READ), 0);
+  uint8_t kept[768];
+  gr_get_pal(0, 256, kept);
+  gr_set_pal(0, 256, world->data());
+  ASSERT_EQ(gr_init_ipal(), 0);
+  uint8_t clut[256];
+  const bool mapped = grio_make_clut_res(10113, clut, false);
+  gr_free_ipal();
+  gr_set_pal(0, 256, kept);
+  ASSERT_TRUE(mapped);
+  GrioFrame panel;
+  ASSERT_TRUE(grio_read_frame(static_cast<uint8_t*>(ResLockData(10093)), ResSize(10093), &panel));
+  ASSERT_EQ(panel.y, 240);
+  struct Rect {
+    int x0, y0, x1, y1;
+    bool has(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+  } dial[5];
+  for (int i = 0; i < 5; i++) {
+    const uint8_t* r = static_cast<const uint8_t*>(RefGetItem(MKREF(10173, i)));
+    ASSERT_NE(r, nullptr);
+    dial[i] = {int16_t(GetLE16(r)), int16_t(GetLE16(r + 2)), int16_t(GetLE16(r + 4)), int16_t(GetLE16(r + 6))};
+  }
+  auto panel_at = [&](int x, int y) { return clut[panel.bm.bits[size_t(y - 240) * panel.bm.row + size_t(x)]]; };
+
+  int off_panel = 0, world_moved = 0;
+  std::set<uint8_t> world_colours;
+  for (const PngImage* shot : {&a, &b})
+    for (int y = 240; y < 480; y++)
+      for (int x = 0; x < 640; x++) {
+        bool in_dial = false;
+        for (const Rect& r : dial) in_dial = in_dial || r.has(x, y);
+        off_panel += !in_dial && shot->at(x, y) != panel_at(x, y);
+      }
+  for (int y = 0; y < 240; y++)
+    for (int x = 0; x < 640; x++) {
+      world_moved += a.at(x, y) != b.at(x, y);
+      world_colours.insert(a.at(x, y));
+    }
+  EXPECT_EQ(off_panel, 0);
+  EXPECT_GT(world_moved, 640 * 240 / 4);
+  EXPECT_GT(world_colours.size(), 20u);
+  auto blue = [](const PngImage& p, int x, int y) {
+    const uint8_t* c = &p.palette[3 * p.at(x, y)];
+    return c[2] > c[0] + 30;
+  };
+  EXPECT_TRUE(blue(a, 320, 2)) << "sky at the top";
+
+  // A needle's pixels: where a dial differs from its face.
+  auto needle = [&](const PngImage& p, const Rect& r) {
+    std::vector<int> at;
+    for (int y = r.y0; y < r.y1; y++)
+      for (int x = r.x0; x < r.x1; x++)
+        if (p.at(x, y) != panel_at(x, y)) at.push_back(y * 640 + x);
+    return at;
+  };
+  const Rect& alt = dial[2];
+  const std::vector<int> alt_a = needle(a, alt), alt_b = needle(b, alt);
+  EXPECT_GT(alt_a.size(), 100u);
+  EXPECT_GT(alt_b.size(), 100u);
+  EXPECT_NE(alt_a, alt_b) << "the altimeter's needles turned";
+  // Climbing: the vertical speed needle's head (colour 53) above the
+  // dial's middle, between its zero at 9 o'clock and +20 at 3 o'clock.
+  const Rect& vsi = dial[0];
+  for (const PngImage* shot : {&a, &b}) {
+    long above = 0, below = 0;
+    const int mid = (vsi.y0 + vsi.y1) / 2;
+    for (int y = vsi.y0; y < vsi.y1; y++)
+      for (int x = vsi.x0; x < vsi.x1; x++)
+        if (shot->at(x, y) == 53 && panel_at(x, y) != 53) {
+          if (y < mid - 2) above++;
+          if (y > mid + 2) below++;
+        }
+    EXPECT_GT(above, 5 * below + 20);
+  }
+  ResUnlockData(10093);
 }
 
 // The glider at location 3 from the sample pilot's log: on the runway on
@@ -217,30 +321,31 @@ TEST_F(ProgramTest, TheGliderClimbsOnTowAndIsReleased) {
   EXPECT_FALSE(says("No tow-plane tape")) << out;
   const PngImage ground = png_read8("ground.png"), towed = png_read8("towed.png"), free = png_read8("free.png");
   ASSERT_EQ(ground.error + towed.error + free.error, "");
-  // The rope: a thin light grey line from the nose, in the middle of the
-  // picture below the horizon: the rows there that hold a light grey pixel
-  // with no light grey 3 pixels either side.
+  // The default view: the world in the top half, the panel below. The
+  // rope: a thin light grey line from the nose, in the middle of the world
+  // below the horizon: the rows there that hold a light grey pixel with no
+  // light grey 3 pixels either side.
   auto rope = [](const PngImage& p) {
     auto light = [&](int x, int y) {
       const uint8_t* c = &p.palette[3 * p.at(x, y)];
       return c[0] > 180 && std::abs(c[0] - c[1]) < 6 && std::abs(c[1] - c[2]) < 6;
     };
     int rows = 0;
-    for (int y = p.h / 2; y < p.h; y++) {
+    for (int y = p.h / 4; y < p.h / 2 - 4; y++) {
       bool line = false;
       for (int x = p.w / 2 - 20; x < p.w / 2 + 20 && !line; x++) line = light(x, y) && !light(x - 3, y) && !light(x + 3, y);
       rows += line;
     }
     return rows;
   };
-  EXPECT_GT(rope(ground), 50);
-  EXPECT_GT(rope(towed), 80);
-  EXPECT_LT(rope(free), 40);
-  // Aloft: no runway grey at the bottom of the picture any more.
+  EXPECT_GT(rope(ground), 40);
+  EXPECT_GT(rope(towed), 40);
+  EXPECT_LT(rope(free), 25);
+  // Aloft: no runway grey at the bottom of the world any more.
   auto grey = [](const PngImage& p) {
     int n = 0;
     for (int x = 0; x < p.w; x++) {
-      const uint8_t* c = &p.palette[3 * p.at(x, p.h - 5)];
+      const uint8_t* c = &p.palette[3 * p.at(x, p.h / 2 - 6)];
       n += std::abs(c[0] - c[1]) < 8 && std::abs(c[1] - c[2]) < 8 && c[0] < 160;
     }
     return n;

@@ -7,7 +7,8 @@
 // catalogues already in GENPILE (a location's two catalogues must share
 // that palette, since one table serves both).
 // cokres.res: the sun 10050, in the flight palette's sun colours; the
-// cockpits' screen layouts 10151..10170; the recorder display's artwork
+// cockpits' screen layouts 10151..10170; the half-screen and full-screen
+// cockpits' dial art (dialart.h); the recorder display's artwork
 // 7546..7550; the instructor's edge arrows 1118.
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 
 #include "arrows.h"
 #include "banner.h"
+#include "dialart.h"
 #include "layouts.h"
 #include "ltable.h"
 #include "palette.h"
@@ -78,6 +80,13 @@ bool write_sun(const std::string& folder, ResFileNum out) {
   return palette && pile_write_compound(out, kSun, {sun_item(RefTableSize(1), palette->data())}, 0, RDF_LZW);
 }
 
+// The dial art is drawn in the flight palette's fixed colours, location
+// 0's like every location's.
+bool write_dials(const std::string& folder, ResFileNum out) {
+  const std::unique_ptr<Palette> palette = catalogue_palette(folder, 0, 0);
+  return palette && write_cockpit_dials(out, palette->data(), PILE_FONT_DIR);
+}
+
 // Written under another name and moved into place whole, so a failed run
 // leaves no half file for the build to take as done.
 bool write_file(const std::string& name, const std::function<bool(ResFileNum)>& body) {
@@ -115,8 +124,8 @@ int main(int argc, char** argv) {
       write_file(folder + "/scrnres.res",
                  [&](ResFileNum out) { return write_lighting_tables(folder, out) && write_banner(out); }) &&
       write_file(folder + "/cokres.res", [&](ResFileNum out) {
-        return write_sun(folder, out) && write_cockpit_layouts(out) && vcrart::write(out, PILE_FONT_DIR) &&
-               pile_write_compound(out, kArrows, arrow_items());
+        return write_sun(folder, out) && write_cockpit_layouts(out) && write_dials(folder, out) &&
+               vcrart::write(out, PILE_FONT_DIR) && pile_write_compound(out, kArrows, arrow_items());
       });
   ResShutdown();
   return ok ? 0 : 1;
