@@ -9,6 +9,7 @@
 #include "physworld.h"
 #include "aircraft.h"
 #include "aircraftstate.h"
+#include "arrow.h"
 #include "audio.h"
 #include "axiscamera.h"
 #include "chasecam.h"
@@ -31,6 +32,7 @@
 #include "land.h"
 #include "models.h"
 #include "movra.h"
+#include "notepad.h"
 #include "onscreen.h"
 #include "palfx.h"
 #include "pelorobjs.h"
@@ -50,6 +52,7 @@
 #include "thermals.h"
 #include "tow.h"
 #include "vectools.h"
+#include "wireframe.h"
 #include "world.h"
 #include "worldview.h"
 #include "wsshell.h"
@@ -340,7 +343,6 @@ void run_frame() {
     QVec3 wrap(kZero, kZero, kZero);
     if (world) ResetAircraft(world->land, wrap);
     last_position = aircraft_position;
-    (void)movement;
     UpdateAllObjs(0);
     if (main && view) {
       ImageCoOrd size;
@@ -415,11 +417,25 @@ void run_frame() {
       gr_pop_canvas();
     }
     if (!crd_incrash && cokpit) cokpit->render_cokpit_stuff();
+    if (Wireframe* wf = gModeData.wireframe) {
+      if (gInstructor && gInstructor->trail_reset() == 1) wf->trail.clear();
+      wf->draw(cokpit ? cokpit->get_judge_draw_canvas() : nullptr, movement, aircraft_orientation,
+               !gInstructor || gInstructor->comments_all_positive(), dt);
+    }
 
     profile_mark(FrameProfile::OVERLAYS);
     crash_text_step(now);
+    notepad_frame(cokpit);
 
-    if (instructing && gInstructor) gInstructor->frame(now, aircraft_position, aircraft_orientation, dt, cokpit);
+    if (instructing && gInstructor) {
+      gInstructor->frame(now, aircraft_position, aircraft_orientation, dt, cokpit);
+      const int arrows = gInstructor->arrow_mode();
+      if (arrows == 3 || arrows == 4) {
+        int heading, pitch, bank;
+        gInstructor->arrow_angles(heading, pitch, bank);
+        Arrow::draw(heading, pitch, bank);
+      }
+    }
 
     if (main) check_onscreen_text(main->canvas());
     do_palfx();

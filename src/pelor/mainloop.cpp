@@ -10,6 +10,7 @@
 #include "physworld.h"
 #include "aircraft.h"
 #include "air.h"
+#include "arrow.h"
 #include "chasecam.h"
 #include "cokpit.h"
 #include "config.h"
@@ -27,6 +28,7 @@
 #include "land.h"
 #include "ltable.h"
 #include "models.h"
+#include "notepad.h"
 #include "movra.h"
 #include "onscreen.h"
 #include "palette.h"
@@ -45,6 +47,7 @@
 #include "sun.h"
 #include "thermals.h"
 #include "tow.h"
+#include "wireframe.h"
 #include "world.h"
 #include "wrldload.h"
 #include "wsshell.h"
@@ -293,6 +296,7 @@ void mainloop(int location, int small, int plane, fbocode& code) {
   flight_particles_init();
   loading_step();
   SetupAircraftObject(smoke, dust);
+  arrow_init();
   loading_step();
   loading_step();
 
@@ -372,10 +376,15 @@ void mainloop(int location, int small, int plane, fbocode& code) {
     gr_set_pal(0, 256, kBlack);
     check_pref(Pref::cockpit);
     gr_set_pal(0, 256, World::palette->data());
+    if (Cokpit* c = current_cokpit()) gModeData.wireframe = new Wireframe(*c);
     check_pref(Pref::camera);
 
     logging = code.kind != 4 ? 1 : 0;
     if (logging) flight_hooks.start_flight(code.kind, plane, location);
+    if (instruct_npad) {
+      instruct_npad->new_page();
+      instruct_npad->reset_clut();
+    }
     frame_clock.last = shell ? game_time_of_ticks(shell->GetTime()) : 0;
     frame_clock.previous = frame_clock.last;
     if (grd_canvas) gr_set_cliprect(0, 0, grd_canvas->bm.w, grd_canvas->bm.h);
@@ -398,11 +407,14 @@ void mainloop(int location, int small, int plane, fbocode& code) {
       if (answer.kind == FBO_NONE) answer = code;
     }
     hoops_running = 0;
+    notepad_clear();
     const fbocode before = code;
     code = answer;
     int new_location = location;
     decode_fbo_loc_plane(answer, new_location, use_aircraft);
     if (fly_again_after(before, answer, location, new_location)) fly_again = 1;
+    delete gModeData.wireframe;
+    gModeData.wireframe = nullptr;
     gInstructor = nullptr;
     delete instructor;
     // Until the crash sequence: the wreck goes with the flight.
@@ -414,6 +426,7 @@ void mainloop(int location, int small, int plane, fbocode& code) {
 
   // Teardown.
   load_aircraft_model(-1);
+  arrow_punt();
   flight_particles_free();
   thermals_punt();
   particlesys_tluc_parm_list_free();

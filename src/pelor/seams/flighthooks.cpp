@@ -1,8 +1,14 @@
 #include "flighthooks.h"
 
+#include "notepad.h"
+
 namespace {
 
-FlightInstructor* plain_instructor() { return new FlightInstructor; }
+// The first instructor makes the notepad.
+FlightInstructor* plain_instructor() {
+  notepad_make();
+  return new FlightInstructor;
+}
 int no_flight(int, int, int) { return 0; }
 void nothing() {}
 void no_remark(bool) {}
