@@ -7,8 +7,8 @@
 // catalogues already in GENPILE (a location's two catalogues must share
 // that palette, since one table serves both).
 // cokres.res: the sun 10050, in the flight palette's sun colours; the
-// cockpits' screen layouts 10151..10170; the recorder display's artwork
-// 7546..7550.
+// cockpits' screen layouts 10151..10170; the instructor's notepad pictures
+// 7551..7570; the recorder display's artwork 7546..7550.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -19,6 +19,7 @@
 #include "banner.h"
 #include "layouts.h"
 #include "ltable.h"
+#include "notepadart.h"
 #include "palette.h"
 #include "pileres.h"
 #include "res.h"
@@ -113,7 +114,8 @@ int main(int argc, char** argv) {
       write_file(folder + "/scrnres.res",
                  [&](ResFileNum out) { return write_lighting_tables(folder, out) && write_banner(out); }) &&
       write_file(folder + "/cokres.res", [&](ResFileNum out) {
-        return write_sun(folder, out) && write_cockpit_layouts(out) && vcrart::write(out, PILE_FONT_DIR);
+        return write_sun(folder, out) && write_cockpit_layouts(out) && write_notepad_art(out, folder) &&
+               vcrart::write(out, PILE_FONT_DIR);
       });
   ResShutdown();
   return ok ? 0 : 1;
