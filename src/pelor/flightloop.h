@@ -24,6 +24,7 @@ struct grs_canvas;
 struct grs_screen;
 class Overlay;
 struct pSystemCfg;
+class Wireframe;
 
 // The flight's display state: camera model, the sortie's view and cockpit
 // variables, the world, the fuzz switch, the overlay (none in a flight),
@@ -36,7 +37,7 @@ struct ModeData {
   int fuzz = 0;
   void* overlay = nullptr;
   int graphics_mode = 20;
-  void* wireframe = nullptr;
+  Wireframe* wireframe = nullptr;
 };
 extern ModeData gModeData;
 

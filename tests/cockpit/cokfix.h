@@ -1,5 +1,6 @@
 // Fixtures of the cockpit tests: a game test with the 2D library on a test
-// display of two pages in a chosen mode, and layout resources made in code.
+// display of two pages (or one) in a chosen mode, and layout resources made
+// in code.
 #pragma once
 
 #include <cstdint>
@@ -31,13 +32,14 @@ class CokpitTest : public GameTest {
   Saved2dState saved_2d_;
 
   // Mode 20 is 640 x 480, 1 is 320 x 200; a screen started before goes.
-  void StartScreen(int mode) {
+  void StartScreen(int mode, bool two_pages = true) {
     StopScreen();
     gr_close();
     dev = new PagedDevice;
+    dev->two_pages = two_pages;
     ASSERT_EQ(gr_com_device_init(dev, 16), 0);
     ASSERT_EQ(gr_set_mode(mode, 0), 0);
-    scr = gr_alloc_screen(grd_cap->w, short(2 * grd_cap->h));
+    scr = gr_alloc_screen(grd_cap->w, short(two_pages ? 2 * grd_cap->h : grd_cap->h));
     ASSERT_NE(scr, nullptr);
     gr_set_screen(scr);
     dev->Lock();

@@ -8,8 +8,9 @@
 // that palette, since one table serves both).
 // cokres.res: the sun 10050, in the flight palette's sun colours; the
 // cockpits' screen layouts 10151..10170; the half-screen and full-screen
-// cockpits' dial art (dialart.h); the recorder display's artwork
-// 7546..7550; the instructor's edge arrows 1118.
+// cockpits' dial art (dialart.h); the instructor's notepad pictures
+// 7551..7570; the recorder display's artwork 7546..7550; the instructor's
+// edge arrows 1118.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -22,6 +23,7 @@
 #include "dialart.h"
 #include "layouts.h"
 #include "ltable.h"
+#include "notepadart.h"
 #include "palette.h"
 #include "pileres.h"
 #include "res.h"
@@ -125,7 +127,8 @@ int main(int argc, char** argv) {
                  [&](ResFileNum out) { return write_lighting_tables(folder, out) && write_banner(out); }) &&
       write_file(folder + "/cokres.res", [&](ResFileNum out) {
         return write_sun(folder, out) && write_cockpit_layouts(out) && write_dials(folder, out) &&
-               vcrart::write(out, PILE_FONT_DIR) && pile_write_compound(out, kArrows, arrow_items());
+               write_notepad_art(out, folder) && vcrart::write(out, PILE_FONT_DIR) &&
+               pile_write_compound(out, kArrows, arrow_items());
       });
   ResShutdown();
   return ok ? 0 : 1;
