@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -484,6 +485,67 @@ TEST_F(ProgramTest, TildeLeavesASmokeTrail) {
     return n;
   };
   EXPECT_GT(white(smoke), white(clear) + 50);
+}
+
+// The whole flight from the front end's take-off, headless and on a real X
+// display (a virtual one): full throttle down the runway, the rotation, a
+// climb and a pull, the views cycled (F5 and F6 through the inside views,
+// F1 outside, F8 the orbit), Tab's warp, Q and the farewell (the crash has
+// its own run above). The captures stay in the test's folder for a person
+// to look at.
+TEST_F(ProgramTest, AWholeFlightFromTheRunway) {
+  const std::string script =
+      "5 capture start\n10 press 0x0B\n400 capture roll\n400 key 0x50 down\n480 key 0x50 up\n"
+      "900 key 0x50 down\n1150 key 0x50 up\n1150 capture pulled\n1300 press 0x3F\n1330 capture f5\n"
+      "1340 press 0x40\n1370 capture f6\n1380 press 0x3B\n1420 capture outside\n1430 press 0x42\n"
+      "1480 capture orbital\n1490 press 0x0F\n1540 capture warped\n1550 press 0x10\n";
+  write_file("gshell.ini", "[DebugOptions]\nDisableSound=1\n");
+  write_file("qz.ini", "[Velivar]\nNoPerformanceReminder=1\n");
+  const bool xvfb = system("command -v xvfb-run >/dev/null 2>&1") == 0;
+  for (const bool on_x : {false, true}) {
+    if (on_x && !xvfb) break;
+    write_file("input.txt", script);
+    const std::string video = on_x ? "env -u VELIVAR_VIDEO VELIVAR_VSYNC=0 " : "VELIVAR_VIDEO=headless ";
+    const std::string cmd = video + "VELIVAR_INPUT=input.txt VELIVAR_CAPTURE=. VELIVAR_FRAME_MS=20 " +
+                            "SDL_AUDIODRIVER=dummy timeout 120 " + (on_x ? "xvfb-run -a -s '-screen 0 640x480x24' " : "") +
+                            PELOR_EXE + kPile + " >out.txt 2>&1";
+    const int status = system(cmd.c_str());
+    out = read_file("out.txt");
+    ASSERT_TRUE(WIFEXITED(status)) << out;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+    EXPECT_TRUE(says("Thanks for playing Velivar 1.0!\n")) << out;
+    std::map<std::string, PngImage> shot;
+    for (const char* n : {"start", "roll", "pulled", "f5", "f6", "outside", "orbital", "warped"}) {
+      shot[n] = png_read8((std::string(n) + ".png").c_str());
+      ASSERT_EQ(shot[n].error, "") << n;
+    }
+    const int w = shot["start"].w, h = shot["start"].h;
+    auto rgb = [](const PngImage& p, int x, int y) { return &p.palette[3 * p.at(x, y)]; };
+    auto changed = [&](const PngImage& a, const PngImage& b, int y0, int y1) {
+      int n = 0;
+      for (int y = y0; y < y1; y++)
+        for (int x = 0; x < w; x++) n += a.at(x, y) != b.at(x, y);
+      return n;
+    };
+    // The default view: sky at the top, the panel in the lower half.
+    EXPECT_GT(rgb(shot["start"], w / 2, 2)[2], 200);
+    // The runway moves under the rolling aircraft (the world's lower part).
+    EXPECT_GT(changed(shot["start"], shot["roll"], h * 3 / 8, h / 2 - 4), w * h / 40);
+    // F5 gives the full-screen view: the world where the panel was; F6 the
+    // half-screen cockpit again, its panel as at the start.
+    EXPECT_GT(changed(shot["start"], shot["f5"], h * 3 / 4, h), w * h / 8);
+    EXPECT_LT(changed(shot["start"], shot["f6"], h * 7 / 8, h), w * h / 16);
+    // The orbit shows the aircraft's red.
+    int red = 0;
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) {
+        const uint8_t* c = rgb(shot["orbital"], x, y);
+        red += c[0] > 150 && c[1] < 90 && c[2] < 90;
+      }
+    EXPECT_GT(red, 50);
+    // Tab moves the aircraft.
+    EXPECT_NE(shot["orbital"].pixels, shot["warped"].pixels);
+  }
 }
 
 // The same flight on a real X display (a virtual one).
