@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "2d.h"
+#include "frames.h"
 #include "qzbytes.h"
 #include "pileraster.h"
 
@@ -71,19 +71,11 @@ Bytes banner_item(const std::string& font_dir, uint32_t item_offset) {
 
   // The frame header: the bitmap, its anchor, then where the palette record
   // lies in the resource's data.
-  grs_bitmap bm;
-  gr_init_bitmap(&bm, nullptr, BMT_FLAT8, 0, BANNER_W, BANNER_H);
   const size_t pixels = static_cast<size_t>(BANNER_W) * BANNER_H;
-  Bytes b(FRAME_HEADER_BYTES + pixels + 4 + 768, 0);
-  b[4] = bm.type;
-  PutLE16(&b[8], static_cast<uint16_t>(bm.w));
-  PutLE16(&b[10], static_cast<uint16_t>(bm.h));
-  PutLE16(&b[12], bm.row);
-  b[14] = bm.wlog;
-  b[15] = bm.hlog;
-  PutLE32(&b[24], item_offset + static_cast<uint32_t>(FRAME_HEADER_BYTES + pixels));
-  std::copy(r.pixels().begin(), r.pixels().end(), b.begin() + FRAME_HEADER_BYTES);
-  uint8_t* record = &b[FRAME_HEADER_BYTES + pixels];
+  Bytes b(FRAME_HEADER + pixels + 4 + 768, 0);
+  put_frame_header(b.data(), BANNER_W, BANNER_H, 0, 0, item_offset + static_cast<uint32_t>(FRAME_HEADER + pixels));
+  std::copy(r.pixels().begin(), r.pixels().end(), b.begin() + FRAME_HEADER);
+  uint8_t* record = &b[FRAME_HEADER + pixels];
   PutLE16(record, 0);
   PutLE16(record + 2, 256);
   const Bytes pal = banner_palette();

@@ -10,7 +10,6 @@
 typedef std::vector<uint8_t> Bytes;
 
 constexpr int BANNER_W = 640, BANNER_H = 480;
-constexpr size_t FRAME_HEADER_BYTES = 28;
 
 Bytes banner_palette();
 // The one item; item_offset is where the item begins in the resource's

@@ -53,18 +53,21 @@ LayoutRect layout_rect(int aircraft, int resolution, int item) {
           scaled(r.bottom, h, kDesignH)};
 }
 
+Bytes layout_rect_item(const LayoutRect& r) {
+  Bytes b(8);
+  PutLE16(&b[0], uint16_t(int16_t(r.left)));
+  PutLE16(&b[2], uint16_t(int16_t(r.top)));
+  PutLE16(&b[4], uint16_t(int16_t(r.right)));
+  PutLE16(&b[6], uint16_t(int16_t(r.bottom)));
+  return b;
+}
+
 bool write_cockpit_layouts(ResFileNum out) {
   for (int a = 0; a < LAYOUT_AIRCRAFT; a++)
     for (int r = 0; r < LAYOUT_RESOLUTIONS; r++) {
       std::vector<Bytes> items;
       for (int i = 0; i < LAYOUT_ITEMS; i++) {
-        const LayoutRect rect = layout_rect(a, r, i);
-        Bytes b(8);
-        PutLE16(&b[0], uint16_t(int16_t(rect.left)));
-        PutLE16(&b[2], uint16_t(int16_t(rect.top)));
-        PutLE16(&b[4], uint16_t(int16_t(rect.right)));
-        PutLE16(&b[6], uint16_t(int16_t(rect.bottom)));
-        items.push_back(b);
+        items.push_back(layout_rect_item(layout_rect(a, r, i)));
       }
       if (!pile_write_compound(out, Id(LAYOUT_FIRST + 4 * a + r), items)) return false;
     }

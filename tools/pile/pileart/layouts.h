@@ -6,6 +6,9 @@
 // other roles, so its items are placed so that each dial keeps its place.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "res.h"
 
 constexpr int LAYOUT_FIRST = 10151;
@@ -22,5 +25,8 @@ struct LayoutRect {
 void layout_screen_size(int resolution, int& w, int& h);
 // Item 0..10 of aircraft 0..4 at resolution 0..3.
 LayoutRect layout_rect(int aircraft, int resolution, int item);
+
+// A rectangle item: the four values as signed 16-bit, little-endian.
+std::vector<uint8_t> layout_rect_item(const LayoutRect& r);
 
 bool write_cockpit_layouts(ResFileNum out);

@@ -7,7 +7,10 @@
 // catalogues already in GENPILE (a location's two catalogues must share
 // that palette, since one table serves both).
 // cokres.res: the sun 10050, in the flight palette's sun colours; the
-// cockpits' screen layouts 10151..10170.
+// cockpits' screen layouts 10151..10170; the instrument panel's pictures
+// 10051..10070 and their palettes 10071..10090; the full-screen dials'
+// pictures 10131..10150 and places 10191..10210; the 3D cockpit's dial
+// rectangles 10040..10044 from the table the panel textures are painted at.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -16,9 +19,12 @@
 #include <string>
 
 #include "banner.h"
+#include "cokrects.h"
+#include "fullfaces.h"
 #include "layouts.h"
 #include "ltable.h"
 #include "palette.h"
+#include "panel2d.h"
 #include "pileres.h"
 #include "res.h"
 #include "sun.h"
@@ -74,6 +80,19 @@ bool write_sun(const std::string& folder, ResFileNum out) {
   return palette && pile_write_compound(out, kSun, {sun_item(RefTableSize(1), palette->data())}, 0, RDF_LZW);
 }
 
+// The cockpits' pictures are drawn in the flight palette's fixed colours,
+// the same at every location.
+bool write_cockpit_art(const std::string& folder, ResFileNum out) {
+  const std::unique_ptr<Palette> palette = catalogue_palette(folder, 0, 0);
+  const FontSource font = load_font(std::string(PILE_FONT_DIR) + "/plain7.txt");
+  if (!palette || font.height == 0) return false;
+  if (!write_panel2d(out, palette->data(), font) || !write_full_faces(out, palette->data(), font)) return false;
+  for (int a = 0; a < 5; a++)
+    if (!pile_write_compound(out, Id(pilemodels::COKPIT3D_RECTS + a), pilemodels::cockpit3d_rect_items(a)))
+      return false;
+  return true;
+}
+
 // Written under another name and moved into place whole, so a failed run
 // leaves no half file for the build to take as done.
 bool write_file(const std::string& name, const std::function<bool(ResFileNum)>& body) {
@@ -110,7 +129,9 @@ int main(int argc, char** argv) {
   const bool ok =
       write_file(folder + "/scrnres.res",
                  [&](ResFileNum out) { return write_lighting_tables(folder, out) && write_banner(out); }) &&
-      write_file(folder + "/cokres.res", [&](ResFileNum out) { return write_sun(folder, out) && write_cockpit_layouts(out); });
+      write_file(folder + "/cokres.res", [&](ResFileNum out) {
+        return write_sun(folder, out) && write_cockpit_layouts(out) && write_cockpit_art(folder, out);
+      });
   ResShutdown();
   return ok ? 0 : 1;
 }

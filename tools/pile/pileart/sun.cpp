@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "2d.h"
+#include "frames.h"
 #include "qzbytes.h"
 
 namespace {
 
-constexpr size_t kHeader = 28;
+constexpr size_t kHeader = FRAME_HEADER;
 // White to the core's edge, then outward through the yellows; nothing past
 // the rim.
 constexpr double kCore = 20.0, kRim = 30.0;
@@ -18,15 +18,7 @@ constexpr double kCore = 20.0, kRim = 30.0;
 Bytes sun_item(uint32_t item_offset, const uint8_t* palette) {
   const size_t pixels = size_t(SUN_SIDE) * SUN_SIDE;
   Bytes b(kHeader + pixels + 4 + 3 * SUN_COLOUR_COUNT, 0);
-  grs_bitmap bm;
-  gr_init_bitmap(&bm, nullptr, BMT_FLAT8, 0, SUN_SIDE, SUN_SIDE);
-  b[4] = bm.type;
-  PutLE16(&b[8], uint16_t(bm.w));
-  PutLE16(&b[10], uint16_t(bm.h));
-  PutLE16(&b[12], bm.row);
-  b[14] = bm.wlog;
-  b[15] = bm.hlog;
-  PutLE32(&b[24], item_offset + uint32_t(kHeader + pixels));
+  put_frame_header(b.data(), SUN_SIDE, SUN_SIDE, 0, 0, item_offset + uint32_t(kHeader + pixels));
 
   const double c = (SUN_SIDE - 1) / 2.0;
   for (int y = 0; y < SUN_SIDE; y++)
