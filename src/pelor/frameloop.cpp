@@ -2,6 +2,8 @@
 // per frame or as callbacks: the physics step, the pilot's head, the
 // end-flight operation and the start-up's callbacks.
 #include <cmath>
+#include <initializer_list>
+#include <optional>
 
 #include "2d.h"
 #include "font.h"
@@ -222,10 +224,37 @@ void mainloop_startup() {
   install_hotkeys();
 }
 
+namespace {
+
+// F5 and F6 step through the inside views {2, 1, 0, 3} (F6 backwards);
+// from another view to the inside view of the cockpit preference.
+bool cokpit_cycle_func(uint16_t, uint32_t, void* data) {
+  static constexpr int kCycle[4] = {2, 1, 0, 3};
+  const int step = int(reinterpret_cast<intptr_t>(data));
+  int next = -1;
+  for (int i = 0; i < 4; i++)
+    if (kCycle[i] == curPelorMode) next = kCycle[((i + step) % 4 + 4) % 4];
+  if (next < 0) {
+    int m = pref_cockpits[get_pref(Pref::cockpit) % 5];
+    if (m == 5) m = get_pref(Pref::inside_cockpit);
+    next = kCycle[m % 4];
+  }
+  SetPelorMode(&gModeData, next);
+  return true;
+}
+
+}  // namespace
+
 void install_hotkeys() {
   HotkeyAdd(KB_FLAG_DOWN | 'q', kFlightContext, mainloop_dun_func, nullptr);
   HotkeyAdd(KB_FLAG_DOWN | 'Q', kFlightContext, mainloop_dun_func, nullptr);
   HotkeyAdd(KB_FLAG_DOWN | KB_FLAG_ALT | 'x', kFlightContext, mainloop_dun_func, reinterpret_cast<void*>(1));
+  for (uint16_t shift : {uint16_t(0), KB_FLAG_SHIFT}) {
+    HotkeyAdd(uint16_t(KB_FLAG_DOWN | KB_FLAG_SPECIAL | shift | 0x3F), kFlightContext, cokpit_cycle_func,
+              reinterpret_cast<void*>(intptr_t(1)));
+    HotkeyAdd(uint16_t(KB_FLAG_DOWN | KB_FLAG_SPECIAL | shift | 0x40), kFlightContext, cokpit_cycle_func,
+              reinterpret_cast<void*>(intptr_t(-1)));
+  }
 }
 
 void keep_above_terrain(QVec3& eye) {
@@ -387,15 +416,16 @@ void run_frame() {
       PelorCasher::desuspend_pager();
     }
 
+    // The cockpit's frame end draws the sun's flare through this camera.
+    std::optional<MinusXAxisCamera> camera;
     if (main && view) {
       ImageCoOrd size;
       main->size(size);
-      MinusXAxisCamera camera(size, view->zoom(), view->aspect,
-                              Transform(render_orientation, render_position).inverse());
+      camera.emplace(size, view->zoom(), view->aspect, Transform(render_orientation, render_position).inverse());
       gr_push_canvas(main->canvas());
       if (get_pref(Pref::thermals)) DoThermals();
-      setup_sun_fx(camera, main->canvas(), dt);
-      render_flight_particles(camera, aircraft_position, aircraft_obj && (aircraft_obj->flags & AIRCRAFT_VISIBLE));
+      setup_sun_fx(*camera, main->canvas(), dt);
+      render_flight_particles(*camera, aircraft_position, aircraft_obj && (aircraft_obj->flags & AIRCRAFT_VISIBLE));
       gr_pop_canvas();
     }
     if (!crd_incrash && cokpit) cokpit->render_cokpit_stuff();

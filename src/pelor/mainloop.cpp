@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "2d.h"
 #include "scale.h"
@@ -68,6 +69,7 @@ namespace {
 constexpr uint8_t kGroundStart = 0x04, kPlaceZeroStart = 0x08;
 constexpr int kGlider = 4;
 constexpr int kExteriorModels = 6800;
+constexpr int kInteriorModels = 6805, kPlainInteriorModels = 6825;
 constexpr int kLightingTables = 6701;
 constexpr int kLightingLevels = 20;
 constexpr unsigned char kSkyColour = 247, kGroundColour = 96;
@@ -91,11 +93,13 @@ Cokpit* sortie_cokpit = nullptr;
 const WorldPlace::PlaceData& place12(World* w) { return w->places[kMaxPlace].data; }
 
 // Until the models of each aircraft come with its moving parts: the
-// exterior model, its id in the aircraft's record.
+// exterior model, its id in the aircraft's record, and the 3D cockpit's
+// two interiors.
 int loaded_aircraft = -1;
 void load_aircraft_model(int type) {
   if (type == loaded_aircraft) return;
-  if (loaded_aircraft >= 0) model_unload(kExteriorModels + loaded_aircraft);
+  if (loaded_aircraft >= 0)
+    for (int base : {kExteriorModels, kInteriorModels, kPlainInteriorModels}) model_unload(base + loaded_aircraft);
   loaded_aircraft = type;
   if (type < 0) {
     set_aircraft_model(0);
@@ -103,6 +107,8 @@ void load_aircraft_model(int type) {
   }
   if (model_load(kExteriorModels + type) != 0)
     DbgWarning("aircraft model %d is refused\n", kExteriorModels + type);
+  model_load(kInteriorModels + type);
+  model_load(kPlainInteriorModels + type);
   set_aircraft_model(kExteriorModels + type);
   use_aircraft = type;
 }

@@ -29,7 +29,6 @@
 
 ModeData gModeData;
 int cokpit_type = 0;
-uint8_t cokpit_fullscreen_dials = 0;
 
 namespace {
 

@@ -21,7 +21,9 @@ constexpr int kReadOrder[10] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
 grs_canvas* drawing_canvas(Window* w) { return w ? w->canvas() : nullptr; }
 grs_canvas* showing_canvas(Window* w) { return w ? w->visible_canvas() : nullptr; }
 
-ImageExtent read_rect(Id id, int item) {
+}  // namespace
+
+ImageExtent read_layout_rect(Id id, int item) {
   const Ref ref = MKREF(id, item);
   const uint8_t* p = static_cast<const uint8_t*>(RefLockItem(ref));
   if (!p || RefItemSize(ref) < kRectBytes) {
@@ -34,8 +36,6 @@ ImageExtent read_rect(Id id, int item) {
   ResUnlockData(id);
   return ImageExtent(left, top, right - left, bottom - top);
 }
-
-}  // namespace
 
 int cokpit_resolution_index(int graphics_mode) {
   switch (graphics_mode) {
@@ -76,7 +76,7 @@ grs_canvas* Cokpit::get_judge_comment_show_canvas() { return showing_canvas(get_
 Layout Cokpit::which_layout(int graphics_mode, int aircraft) {
   const Id id = Id(COKPIT_LAYOUT_BASE + 4 * aircraft + cokpit_resolution_index(graphics_mode));
   ImageExtent e[10];
-  for (int k : kReadOrder) e[k] = read_rect(id, cokpit_layout_item(k, aircraft));
+  for (int k : kReadOrder) e[k] = read_layout_rect(id, cokpit_layout_item(k, aircraft));
   return Layout(e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9]);
 }
 

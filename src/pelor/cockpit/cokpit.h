@@ -11,6 +11,7 @@
 #include "imagecoord.h"
 #include "matrix33.h"
 #include "qvec3.h"
+#include "res.h"
 #include "worldview.h"
 
 struct grs_canvas;
@@ -47,6 +48,11 @@ int cokpit_resolution_index(int graphics_mode);
 // Which layout item gives extent e0..e9 for an aircraft type: the glider
 // swaps the roles of items 6, 7 and 8.
 int cokpit_layout_item(int extent, int aircraft);
+
+// Item of a cockpit's rectangle resource (four signed 16-bit values: left,
+// top, right, bottom; right and bottom exclusive) as an extent; a missing
+// resource or item is fatal, naming both.
+ImageExtent read_layout_rect(Id id, int item);
 
 class Cokpit : public virtual GameScreenWithWindows {
  public:
