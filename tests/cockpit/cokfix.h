@@ -7,14 +7,34 @@
 
 #include "2d.h"
 #include "gametest.h"
+#include "palette.h"
 #include "qzbytes.h"
 #include "screenfix.h"
+#include "worldview.h"
+
+// What a view asks of the world, written down.
+class SceneSpy : public WorldScene {
+ public:
+  Palette palette;
+  int frames = 0;
+  Palette* screen_palette() const override { return const_cast<Palette*>(&palette); }
+  void set_view_scale(int, int) override {}
+  void render(GameScreen*, const QVec3&, const Matrix33&, const Transform&, int, Window**, Renderer**) override {
+    frames++;
+  }
+};
 
 class CokpitTest : public GameTest {
  protected:
   PagedDevice* dev = nullptr;
   grs_screen* scr = nullptr;
   Saved2dState saved_2d_;
+
+    // The page's pixel.
+  uint8_t& pixel(int page, int x, int y) {
+    return (page ? dev->page1 : dev->page0)[size_t(y) * size_t(grd_cap->w) + size_t(x)];
+  }
+  Bytes page_bytes(int page) const { return page ? dev->page1 : dev->page0; }
 
   // Mode 20 is 640 x 480, 1 is 320 x 200.
   void StartScreen(int mode) {

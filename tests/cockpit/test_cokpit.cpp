@@ -18,18 +18,6 @@
 
 namespace {
 
-// What the view asks of the world, written down.
-class SceneSpy : public WorldScene {
- public:
-  Palette palette;
-  int frames = 0;
-  Palette* screen_palette() const override { return const_cast<Palette*>(&palette); }
-  void set_view_scale(int, int) override {}
-  void render(GameScreen*, const QVec3&, const Matrix33&, const Transform&, int, Window**, Renderer**) override {
-    frames++;
-  }
-};
-
 // The base alone over the screen it builds, as a kind without a world view.
 class BareCokpit : public Cokpit {
  public:

@@ -45,14 +45,14 @@ Raster panel2d_picture(int a, int res, const FontSource& font) {
   layout_screen_size(res, w, h);
   const uint8_t base = panel_colour(a);
   Raster r(w, h, base);
-  // The windows' places, and a lighter edge where the panel meets the
-  // forward window.
+  // A lighter edge where the panel meets the forward window, then the
+  // windows' places.
+  const LayoutRect forward = layout_rect(a, res, 0);
+  r.rect(0, forward.bottom, w, std::min(h, forward.bottom + std::max(1, h / 240)), uint8_t(base - 2));
   for (int item : {0, 1, 2}) {
     const LayoutRect e = layout_rect(a, res, item);
     r.rect(e.left, e.top, e.right, e.bottom, PANEL_WINDOWS);
   }
-  const LayoutRect forward = layout_rect(a, res, 0);
-  r.rect(0, forward.bottom, w, std::min(h, forward.bottom + std::max(1, h / 240)), uint8_t(base - 2));
   frame(r, layout_rect(a, res, 3));
   frame(r, layout_rect(a, res, 4));
   const FaceStyle style{PANEL_FACE, PANEL_RIM, PANEL_TICK, PANEL_LABEL, 0.80, 0.98, 0.62};
