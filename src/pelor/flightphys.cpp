@@ -102,6 +102,8 @@ int FlightPhysics::do_crash() {
   return 0;
 }
 
+bool FlightPhysics::accept_head_inputs() { return curPelorMode == PELOR_MODE_3D; }
+
 bool FlightPhysics::finish_crash(bool) {
   if (!crd_incrash) return false;
   crd_incrash = 0;

@@ -21,6 +21,8 @@ class FlightPhysics : public PelorPhysics {
   // Until the crash sequence: the crash flag set and the flight ended.
   int do_crash() override;
   bool finish_crash(bool rebuild) override;
+  // The look keys turn the pilot's head only in the 3D cockpit.
+  bool accept_head_inputs() override;
 };
 
 // Moves pos by one repeat of a map of tiles_x x tiles_y tiles (768 metres a
