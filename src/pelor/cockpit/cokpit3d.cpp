@@ -33,6 +33,8 @@ g3s_vector g3_of(const QVec3& v) { return {v.x.raw(), v.y.raw(), v.z.raw()}; }
 
 std::array<ImageExtent, C3_DIALS> read_rects(int a) {
   std::array<ImageExtent, C3_DIALS> r;
+  r.fill(ImageExtent(0, 0, 0, 0));
+  if (a < 0 || a >= 5) return r;  // refused already
   for (int d = 0; d < C3_DIALS; d++) r[d] = read_layout_rect(Id(COKPIT3D_RECT_BASE + a), cokpit3d_rect_item[a][d]);
   return r;
 }
@@ -87,6 +89,7 @@ Cokpit3D::Cokpit3D(int mode, grs_screen* screen, WorldScene* world, int fuzz, in
       airspeed3d(size_of(rects[C3_AIRSPEED]), a),
       vsi3d(size_of(rects[C3_VSI]), a),
       fifth3d(size_of(rects[C3_FIFTH]), a) {
+  if (a < 0 || a >= 5) return;
   const Id id = Id(cokpit3d_texture[a]);
   uint8_t* data = static_cast<uint8_t*>(ResLockData(id));
   if (!data) return;  // the interior without live instruments
