@@ -33,6 +33,9 @@ bool gLoaded = false;
 bool gAlt = false;
 bool gClosedAtEnd = false;
 constexpr int kIdleFrames = 3000;
+// Set-1 codes with the extended forms (0x80 and above) the keyboard layer
+// cooks.
+constexpr int kLastScan = 0xDF;
 
 int frames() { return plat_frames_presented(); }
 
@@ -64,7 +67,7 @@ bool parse_line(const std::string& line, Event* ev) {
   auto arg = [&](size_t n) { return n < w.size() ? w[n].c_str() : nullptr; };
   if (k == "key" || k == "press") {
     ev->kind = KEY;
-    if (!number(arg(2), &ev->a) || ev->a < 0 || ev->a > 0x7F) return false;
+    if (!number(arg(2), &ev->a) || ev->a < 0 || ev->a > kLastScan) return false;
     if (k == "press") {
       ev->b = 2;  // down then up
       return w.size() == 3;

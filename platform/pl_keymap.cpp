@@ -8,7 +8,10 @@ struct Row {
 };
 
 // Keys that share a code on set 1 without the extended bit (arrows and the
-// number pad, both Ctrl, both Alt, both Enter) map to that one code.
+// number pad, both Ctrl, both Alt, both Enter) map to that one code. Print
+// Screen and Pause are the keyboard layer's own codes, the extended 0x37
+// and 0x7F, with no virtual key: the game binds them as keys, so they go to
+// the keyboard ring rather than to the shell's system-key handling.
 constexpr Row kRows[] = {
     {4, 0x1E, 'A'},   {5, 0x30, 'B'},   {6, 0x2E, 'C'},   {7, 0x20, 'D'},   {8, 0x12, 'E'},
     {9, 0x21, 'F'},   {10, 0x22, 'G'},  {11, 0x23, 'H'},  {12, 0x17, 'I'},  {13, 0x24, 'J'},
@@ -23,7 +26,7 @@ constexpr Row kRows[] = {
     {54, 0x33, 0xBC}, {55, 0x34, 0xBE}, {56, 0x35, 0xBF}, {57, 0x3A, 0x14}, {58, 0x3B, 0x70},
     {59, 0x3C, 0x71}, {60, 0x3D, 0x72}, {61, 0x3E, 0x73}, {62, 0x3F, 0x74}, {63, 0x40, 0x75},
     {64, 0x41, 0x76}, {65, 0x42, 0x77}, {66, 0x43, 0x78}, {67, 0x44, 0x79}, {68, 0x57, 0x7A},
-    {69, 0x58, 0x7B}, {70, 0x37, 0x2C}, {71, 0x46, 0x91}, {72, 0x45, 0x13}, {73, 0x52, 0x2D},
+    {69, 0x58, 0x7B}, {70, 0xB7, 0x00}, {71, 0x46, 0x91}, {72, 0x7F, 0x00}, {73, 0x52, 0x2D},
     {74, 0x47, 0x24}, {75, 0x49, 0x21}, {76, 0x53, 0x2E}, {77, 0x4F, 0x23}, {78, 0x51, 0x22},
     {79, 0x4D, 0x27}, {80, 0x4B, 0x25}, {81, 0x50, 0x28}, {82, 0x48, 0x26}, {83, 0x45, 0x90},
     {84, 0x35, 0x6F}, {85, 0x37, 0x6A}, {86, 0x4A, 0x6D}, {87, 0x4E, 0x6B}, {88, 0x1C, 0x0D},
@@ -45,7 +48,7 @@ PlatKey plat_key_from_usage(int usage) {
 uint8_t plat_vk_from_scan(uint8_t scan) {
   // Prefer the main block over the number pad and the lock keys.
   for (const Row& r : kRows)
-    if (r.scan == scan && r.usage != 72 && (r.usage < 84 || r.usage > 99)) return r.vk;
+    if (r.scan == scan && (r.usage < 84 || r.usage > 99)) return r.vk;
   for (const Row& r : kRows)
     if (r.scan == scan) return r.vk;
   return 0;

@@ -1,6 +1,8 @@
 // Physical keys (USB HID usage numbers, which is also how the SDL back end
 // names them) to PC scan codes of set 1 without the extended bit, and the
-// virtual key of the same key. Layout-independent by construction.
+// virtual key of the same key; Print Screen is the extended 0x37 (0xB7) and
+// Pause 0x7F, neither with a virtual key. Layout-independent by
+// construction.
 #pragma once
 #include <cstdint>
 

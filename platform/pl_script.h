@@ -1,6 +1,10 @@
 // Scripted input (VELIVAR_INPUT): the headless back end's only input; with
 // the SDL back end it comes on top of the real events. One event per line:
-//   <frame> key <scan> down|up     a key by set-1 code (0x1E or 30)
+//   <frame> key <scan> down|up [vk] a key by set-1 code (0x1E or 30), with
+//                                  the virtual key of the first key of that
+//                                  code unless given; 0x80..0xDF are the
+//                                  extended forms (Print Screen 0xB7),
+//                                  Pause is 0x7F
 //   <frame> press <scan>           down, then up
 //   <frame> move <x> <y>           pointer to client x, y
 //   <frame> button left|right|middle down|up

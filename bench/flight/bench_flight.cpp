@@ -1,73 +1,101 @@
-// Costs of the flight model per aircraft type: one frame step of live
-// flight (a 1/20 s frame: a full sub-step and a remainder step, with the
-// controls, crash tests and physiology) and one sub-step of the integrator
-// (two evaluations of the whole force model).
+// Whole frames of a free flight over location 3 (the game's own sortie,
+// headless, one thread): the flight starts in the air, rolls and pulls for
+// a while and flies on, 2,000 frames on a fixed 10 ms clock, at 640 x 480
+// and 1024 x 768. Each size runs in a child process (the game starts once
+// a process); the child times its frames by step and hands the figures
+// back through a pipe. The aim is 800 frames a second at 640 x 480.
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
-#include "flightstep.h"
-#include "flightvars.h"
-#include "flugbau.h"
-#include "movra.h"
-#include "physics.h"
-#include "physserv.h"
-#include "resets.h"
+#include "flightloop.h"
+#include "graphics.h"
+#include "pelor.h"
+#include "pelorglob.h"
+#include "pelorhooks.h"
+#include "wsshell.h"
 
 namespace {
 
-HeadlessPhysics services;
-Fixpoint flying[MOVRA_COORDS][3];
+constexpr int kFrames = 2000;
+int pipe_out = -1;
+int bench_mode = 20, bench_index = 2;
+FrameProfile profile;
 
-// Type t in level flight at 50 m/s, 800 m, full throttle, after a second of
-// flight; the state kept so each iteration starts from it.
-void start(int type) {
-  MOVRA_reset_globals();
-  MOVRA_init(&services);
-  FlugZeugBau(type);
-  Fixpoint s[6][2] = {{Fixpoint::from_int(0), Fixpoint::from_int(-50)},
-                      {Fixpoint::from_int(0), Fixpoint::from_int(0)},
-                      {Fixpoint::from_int(800), Fixpoint::from_int(0)},
-                      {Fixpoint::from_double(0.1), Fixpoint::from_int(0)},
-                      {Fixpoint::from_int(0), Fixpoint::from_int(0)},
-                      {Fixpoint::from_int(0), Fixpoint::from_int(0)}};
-  MOVRA_reset_airplane_state(s);
-  reset_airplane_internals();
-  for (int f = 0; f < 20; ++f)
-    MOVRA_update(Fixpoint::from_raw(3276));
-  std::memcpy(flying, S[0], sizeof flying);
-}
-
-// Puts body 0 back where it was, so that the flight never ends in the
-// ground or a crash however many iterations run; a copy of 144 bytes.
-void restore() {
-  std::memcpy(S[0], flying, sizeof flying);
-  services.calls.clear();
-}
-
-void BM_frame_step(benchmark::State& st) {
-  start(static_cast<int>(st.range(0)));
-  joy_elevator = 10;
-  joy_aileron = 5;
-  motion[3] = -128;
-  for (auto _ : st) {
-    restore();
-    MOVRA_update(Fixpoint::from_raw(3276));
-    benchmark::DoNotOptimize(S[0][0][0]);
+void timed_sortie(int where, int small, int plane, fbocode& code) {
+  terrain_graphics_mode = bench_mode;
+  cur_vid_mode = bench_index;
+  frame_profile = &profile;
+  mainloop(where, small, plane, code);
+  frame_profile = nullptr;
+  if (pipe_out >= 0) {
+    (void)!write(pipe_out, &profile, sizeof profile);
+    close(pipe_out);
+    pipe_out = -1;
   }
-  st.SetLabel(MOVRA_global_do_crash || crd_incrash ? "crashed" : "flying");
 }
-BENCHMARK(BM_frame_step)->DenseRange(0, MOVRA_NUM_TYPES - 1);
 
-void BM_sub_step(benchmark::State& st) {
-  start(static_cast<int>(st.range(0)));
-  for (auto _ : st) {
-    restore();
-    soliton_lite(Fixpoint::from_raw(1966));
-    benchmark::DoNotOptimize(S[0][0][0]);
+bool run_child(int mode, int index, FrameProfile& out) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    close(fds[0]);
+    const std::string dir = std::filesystem::temp_directory_path() / ("bench_flight_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    if (chdir(dir.c_str()) != 0) _exit(2);
+    FILE* f = fopen("input.txt", "w");
+    if (!f) _exit(2);
+    // A roll and a pull, then straight on; Q at the end.
+    fprintf(f, "100 key 0x4B down\n180 key 0x4B up\n300 key 0x50 down\n420 key 0x50 up\n%d press 0x10\n", kFrames);
+    fclose(f);
+    setenv("VELIVAR_VIDEO", "headless", 1);
+    setenv("VELIVAR_INPUT", "input.txt", 1);
+    setenv("VELIVAR_FRAME_MS", "10", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    bench_mode = mode;
+    bench_index = index;
+    pipe_out = fds[1];
+    pelor_sortie = timed_sortie;
+    install_game_hooks();
+    static int instance;
+    const std::string tail = std::string("+superfly where=3 pile_path=") + VELIVAR_GENPILE + " lang_path=" +
+                             VELIVAR_ENGPILE;
+    ShellWinMain(&instance, nullptr, tail.c_str(), 1);
+    _exit(0);
   }
-  st.SetLabel(MOVRA_global_do_crash || crd_incrash ? "crashed" : "flying");
+  close(fds[1]);
+  const ssize_t n = read(fds[0], &out, sizeof out);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return n == ssize_t(sizeof out) && out.frames > 0;
 }
-BENCHMARK(BM_sub_step)->DenseRange(0, MOVRA_NUM_TYPES - 1);
+
+void BM_FlightFrames(benchmark::State& state) {
+  FrameProfile p;
+  for (auto _ : state) {
+    if (!run_child(int(state.range(0)), int(state.range(1)), p)) {
+      state.SkipWithError("the flight did not run");
+      return;
+    }
+    int64_t total = 0;
+    for (int64_t ns : p.ns) total += ns;
+    state.SetIterationTime(double(total) / 1e9 / double(p.frames));
+    static const char* const names[FrameProfile::STEPS] = {"motion", "objects", "camera", "render",
+                                                           "overlays", "judge", "present", "pump"};
+    for (int s = 0; s < FrameProfile::STEPS; s++)
+      state.counters[std::string("%") + names[s]] = 100.0 * double(p.ns[s]) / double(total);
+    state.counters["fps"] = double(p.frames) * 1e9 / double(total);
+  }
+}
 
 }  // namespace
+
+BENCHMARK(BM_FlightFrames)->Args({20, 2})->Args({22, 3})->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);

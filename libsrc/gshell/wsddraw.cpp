@@ -29,8 +29,13 @@ int DDClearSurface(PlatSurface* s, uint8_t colour) {
   return 1;
 }
 
-// What both strategies share: the primary, the second surface and the
-// palette (the device's, set into the surfaces whole).
+// The front end's 320 x 400 mode draws into one of two pages while the
+// other is shown; the display focus flips between them.
+bool TwoPages(const cWinDispDevice::sDispModeProperties& props) { return props.mode == 2; }
+
+// What both strategies share: the primary, the second surface, the page
+// drawn while the other is shown (two-page modes only) and the palette (the
+// device's, set into the surfaces whole).
 class cGenericModeOps : public cWinDispDevice::cModeOperations {
  public:
   explicit cGenericModeOps(cDirectDrawDisplayDevice* dev) : m_pDevice(dev) {}
@@ -51,14 +56,33 @@ class cGenericModeOps : public cWinDispDevice::cModeOperations {
   void OnEndFrame() override { Show(true); }
   virtual void Show(bool frame_end) = 0;
   int DoStatVTrace() override { return m_VTrace ^= 1; }  // in and out of the blank, so waits end
+  // With a second page the other page is shown from now on.
+  int DoPageFlip() override {
+    if (!m_pPage1) return 0;
+    m_Shown ^= 1;
+    return 1;
+  }
   virtual bool Emulated() const = 0;
 
  protected:
   void Release() {
     plat_surface_destroy(m_pPrimary);
     plat_surface_destroy(m_pSecond);
-    m_pPrimary = m_pSecond = nullptr;
+    plat_surface_destroy(m_pPage1);
+    m_pPrimary = m_pSecond = m_pPage1 = nullptr;
+    m_Shown = 0;
   }
+  // Page 1 of a two-page mode, the size of page 0; 0 when it cannot be had.
+  int MakePage1(const cWinDispDevice::sDispModeProperties& props, const PlatSurface* page0) {
+    if (!TwoPages(props)) return 1;
+    PlatDDResult r;
+    m_pPage1 = plat_surface_create(page0->w, page0->h, &r);
+    if (!m_pPage1) return Fail(r);
+    return 1;
+  }
+  // The page on show: page0 or page 1.
+  const PlatSurface* Shown(const PlatSurface* page0) const { return m_Shown && m_pPage1 ? m_pPage1 : page0; }
+  void LockPage1(grs_drvcap* cap) const { cap->vbase2 = m_pPage1 ? m_pPage1->pixels : nullptr; }
   int Fail(PlatDDResult r) {
     m_pDevice->SetLastResult(r);
     return 0;
@@ -70,6 +94,8 @@ class cGenericModeOps : public cWinDispDevice::cModeOperations {
   cDirectDrawDisplayDevice* m_pDevice;
   PlatSurface* m_pPrimary = nullptr;
   PlatSurface* m_pSecond = nullptr;
+  PlatSurface* m_pPage1 = nullptr;
+  int m_Shown = 0;
   int m_VTrace = 0;
   bool m_bStarted = false;
 };
@@ -87,24 +113,24 @@ class cDirectModeOps : public cGenericModeOps {
     SetAllEntries();
     if (flags & kDispModeClear) DDClearSurface(m_pPrimary, 0);
     if (!cap) return Fail(DDERR_INVALIDPARAMS);
+    if (!MakePage1(props, m_pPrimary)) return 0;
     DoLock(cap);
     DoUnlock();
     cap->w = (int16_t)m_pPrimary->w;
     cap->h = (int16_t)m_pPrimary->h;
-    cap->vbase2 = nullptr;
+    LockPage1(cap);
     cap->pitch = m_pPrimary->pitch;
     m_bStarted = true;
     return 1;
   }
   bool DoLock(grs_drvcap* cap) override {
-    cap->vbase2 = nullptr;
+    LockPage1(cap);
     cap->vbase = m_pPrimary ? m_pPrimary->pixels : nullptr;
     if (!cap->vbase) Fail(DDERR_SURFACELOST);
     return cap->vbase != nullptr;
   }
   bool DoUnlock() override { return true; }
-  int DoPageFlip() override { return 0; }
-  void Show(bool frame_end) override { m_pDevice->Present(m_pPrimary, frame_end); }
+  void Show(bool frame_end) override { m_pDevice->Present(Shown(m_pPrimary), frame_end); }
   void OnTaskSwitch(int active) override {
     if (!active) {
       if (m_pPause || !m_pPrimary) return;
@@ -148,28 +174,30 @@ class cEmulatedModeOps : public cGenericModeOps {
       DDClearSurface(m_pSecond, 0);
     }
     if (!cap) return Fail(DDERR_INVALIDPARAMS);
+    if (!MakePage1(props, m_pSecond)) return 0;
     DoLock(cap);
     DoUnlock();
     cap->w = (int16_t)m_pSecond->w;
     cap->h = (int16_t)m_pSecond->h;
     cap->pitch = m_pSecond->pitch;
-    cap->vbase2 = nullptr;
+    LockPage1(cap);
     m_bStarted = true;
     return 1;
   }
   bool DoLock(grs_drvcap* cap) override {
     cap->vbase = m_pSecond ? m_pSecond->pixels : nullptr;
-    cap->vbase2 = nullptr;
+    LockPage1(cap);
     if (!cap->vbase) Fail(DDERR_SURFACELOST);
     return cap->vbase != nullptr;
   }
   bool DoUnlock() override { return true; }
   void Show(bool frame_end) override {
     if (!m_pPrimary || !m_pSecond) return;
-    // Stretch the whole off-screen surface over the whole primary.
-    int sw = m_pSecond->w, sh = m_pSecond->h, dw = m_pPrimary->w, dh = m_pPrimary->h;
+    // Stretch the whole shown page over the whole primary.
+    const PlatSurface* page = Shown(m_pSecond);
+    int sw = page->w, sh = page->h, dw = m_pPrimary->w, dh = m_pPrimary->h;
     for (int y = 0; y < dh; y++) {
-      const uint8_t* src = m_pSecond->pixels + (size_t)(y * sh / dh) * (size_t)m_pSecond->pitch;
+      const uint8_t* src = page->pixels + (size_t)(y * sh / dh) * (size_t)page->pitch;
       uint8_t* dst = m_pPrimary->pixels + (size_t)y * (size_t)m_pPrimary->pitch;
       for (int x = 0; x < dw; x++) dst[x] = src[x * sw / dw];
     }

@@ -5,6 +5,7 @@
 // pumped.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "fbocode.h"
@@ -12,6 +13,7 @@
 #include "matrix33.h"
 #include "qvec3.h"
 #include "aircraftstate.h"
+#include "pelorglob.h"
 
 class ChasePlaneModel;
 class Cokpit;
@@ -55,7 +57,8 @@ enum PelorMode : int {
 
 extern World* world;
 extern int keep_going;
-extern uint8_t fly_again, logging, instructing, hoops_running;
+extern uint8_t fly_again, logging, instructing;
+// hoops_running (pelorglob.h): a hoop course runs.
 extern int slewing;
 // This frame's step and its cap (0.25 s from frame 10 on).
 extern Fixpoint simulation_time_step, simulation_time_step_cap;
@@ -98,7 +101,8 @@ bool mainloop_dun_func(uint16_t key, uint32_t context, void* quit);
 void SetDetailLevel(int level);
 void write_log_comment(fbocode code);
 
-// The flight hotkeys (the quit keys until the whole table exists).
+// Registers every game hotkey, once at start-up: the front end's, the
+// control keys, then the flight's (hotkeys.h).
 void install_hotkeys();
 
 // --- parts of a sortie, for the sortie and its tests --------------------------
@@ -169,10 +173,36 @@ struct FrameClock {
   int64_t previous = 0, last = 0;  // 16.16 seconds
 };
 extern FrameClock frame_clock;
+// Where a frame's time goes, for the benchmarks (null: not timed).
+struct FrameProfile {
+  enum Step { MOTION, OBJECTS, CAMERA, RENDER, OVERLAYS, JUDGE, PRESENT, PUMP, STEPS };
+  int64_t ns[STEPS] = {};
+  int64_t frames = 0;
+};
+extern FrameProfile* frame_profile;
 // One frame of the flight; keep_going turns 0 when it ends.
 void run_frame();
 // The pause frame: the text while draw_pause lasts, the on-screen line.
 void pause_frame(grs_canvas* canvas);
+
+// --- the crash ----------------------------------------------------------------
+
+constexpr int CRASH_PIECE_SOUNDS = 10;
+extern const int crash_piece_sounds[CRASH_PIECE_SOUNDS];
+// Starts a crash: the piece count; 0 while one runs, -1 for an aircraft
+// type above 4, -2 when a piece could not be read (those before it fly).
+int doCrash();
+// Ends a crash, with a new aircraft when rebuild; false when none ran.
+bool finishCrash(bool rebuild);
+// The crash model of an aircraft type (resource 6810 + type): its item
+// count and item i, kept locked until the crash ends.
+int crash_piece_count(int type);
+bool crash_piece_item(int type, int i, const uint8_t*& data, size_t& size);
+// The crash camera is due at the millisecond time now (across the
+// clock's wrap).
+bool crash_camera_due(uint32_t now_ms);
+// One of the piece-hit sounds, unless three of their class play.
+void play_crash_piece_hit();
 
 // --- view modes ---------------------------------------------------------------
 

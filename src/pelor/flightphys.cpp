@@ -8,11 +8,16 @@
 #include "3d.h"
 #include "g3poly.h"
 #include "aircraft.h"
+#include "audio.h"
+#include "audiohost.h"
 #include "flightloop.h"
 #include "hotkey.h"
+#include "hotkeys.h"
 #include "land.h"
+#include "models.h"
 #include "pelorobjs.h"
 #include "physics.h"
+#include "pelorglob.h"
 #include "prefs.h"
 #include "tow.h"
 #include "world.h"
@@ -93,22 +98,28 @@ void FlightPhysics::draw_line(const QVec3& a, const QVec3& b, int colour) {
   g3_free_point(pb);
 }
 
-int FlightPhysics::do_crash() {
-  // Until the crash sequence exists a crash ends the flight.
-  DeleteRope();
-  if (crd_incrash) return 0;
-  crd_incrash = 1;
-  keep_going = 0;
-  return 0;
+void FlightPhysics::audio_do_creak(int which, Fixpoint level) { ::audio_do_creak(which, &level); }
+
+void FlightPhysics::audio_play_sfx(int id) { ::audio_play_sfx(uint16_t(id)); }
+
+int FlightPhysics::do_crash() { return doCrash(); }
+
+bool FlightPhysics::finish_crash(bool rebuild) { return finishCrash(rebuild); }
+
+int FlightPhysics::crash_model_count(int type) { return crash_piece_count(type); }
+
+bool FlightPhysics::crash_model_item(int type, int i, const uint8_t*& data, size_t& size) {
+  return crash_piece_item(type, i, data, size);
 }
 
-bool FlightPhysics::accept_head_inputs() { return curPelorMode == PELOR_MODE_3D; }
+void FlightPhysics::play_crash_piece_hit() { ::play_crash_piece_hit(); }
 
-bool FlightPhysics::finish_crash(bool) {
-  if (!crd_incrash) return false;
-  crd_incrash = 0;
-  return true;
+void FlightPhysics::draw_break_piece(int reference, const void* model, const QVec3& pos, const Matrix33& orientation,
+                                     const QVec3& light) {
+  model_draw_break_piece(reference, model, pos, orientation, light);
 }
+
+bool FlightPhysics::accept_head_inputs() { return ::accept_head_inputs(); }
 
 void blockRelativize(const QVec3& ref, QVec3& pos, int tiles_x, int tiles_y) {
   // In 64 bits: a repeat of a large map lies beyond the 16.16 range.
@@ -123,6 +134,23 @@ void blockRelativize(const QVec3& ref, QVec3& pos, int tiles_x, int tiles_y) {
   };
   toward(ref.x, pos.x, tiles_x);
   toward(ref.y, pos.y, tiles_y);
+}
+
+namespace {
+
+class FlightAudioHost : public AudioHost {
+ public:
+  bool in_crash() override { return crd_incrash != 0; }
+  bool chase_camera() override { return sortie_running && gModeData.chase != nullptr; }
+  int frame_count() override { return cur_frame_cnt; }
+  int get_pref(int n) override { return ::get_pref(n); }
+};
+
+}  // namespace
+
+void install_flight_audio_host() {
+  static FlightAudioHost host;
+  set_audio_host(&host);
 }
 
 FlightPhysics& flight_physics() {

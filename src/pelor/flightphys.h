@@ -18,10 +18,16 @@ class FlightPhysics : public PelorPhysics {
   void hotkey_add(uint16_t key, uint32_t context, HotkeyFunc func, void* data) override;
   void block_relativize(const QVec3& ref, QVec3& pos) override;
   void draw_line(const QVec3& a, const QVec3& b, int colour) override;
-  // Until the crash sequence: the crash flag set and the flight ended.
+  void audio_do_creak(int which, Fixpoint level) override;
+  void audio_play_sfx(int id) override;
   int do_crash() override;
   bool finish_crash(bool rebuild) override;
-  // The look keys turn the pilot's head only in the 3D cockpit.
+  int crash_model_count(int type) override;
+  bool crash_model_item(int type, int i, const uint8_t*& data, size_t& size) override;
+  void play_crash_piece_hit() override;
+  void draw_break_piece(int reference, const void* model, const QVec3& pos, const Matrix33& orientation,
+                        const QVec3& light) override;
+  // The head keys turn the pilot's head only in the 3D cockpit.
   bool accept_head_inputs() override;
 };
 
@@ -31,3 +37,7 @@ class FlightPhysics : public PelorPhysics {
 void blockRelativize(const QVec3& ref, QVec3& pos, int tiles_x, int tiles_y);
 
 FlightPhysics& flight_physics();
+
+// The sound layer's view of the flight (the crash, the camera model, the
+// frame count, the preferences), installed at start-up.
+void install_flight_audio_host();

@@ -1,8 +1,8 @@
 // One frame of a flight, and the small services the rest of the game calls
 // per frame or as callbacks: the physics step, the pilot's head, the
 // end-flight operation and the start-up's callbacks.
+#include <chrono>
 #include <cmath>
-#include <initializer_list>
 #include <optional>
 
 #include "2d.h"
@@ -26,9 +26,7 @@
 #include "flugbau.h"
 #include "frames.h"
 #include "headset.h"
-#include "hotkey.h"
 #include "inputvars.h"
-#include "kb.h"
 #include "land.h"
 #include "models.h"
 #include "movra.h"
@@ -61,6 +59,7 @@ int hkey_look = 0;
 uint32_t crashSwitchTime = 0;
 Fixpoint physics_carry = Fixpoint::from_raw(0);
 FrameClock frame_clock;
+FrameProfile* frame_profile = nullptr;
 
 namespace {
 
@@ -102,6 +101,15 @@ int64_t crash_time = -1;
 // The simulated time of head steps not yet taken (playback).
 Fixpoint head_step_carry = kZero;
 QVec3 last_position{kZero, kZero, kZero};
+
+std::chrono::steady_clock::time_point profile_start;
+// The time since the last mark goes to step s.
+void profile_mark(int s) {
+  if (!frame_profile) return;
+  const auto now = std::chrono::steady_clock::now();
+  frame_profile->ns[s] += std::chrono::duration_cast<std::chrono::nanoseconds>(now - profile_start).count();
+  profile_start = now;
+}
 
 }  // namespace
 
@@ -224,37 +232,8 @@ void mainloop_startup() {
   install_hotkeys();
 }
 
-namespace {
-
-// F5 and F6 step through the inside views {2, 1, 0, 3} (F6 backwards);
-// from another view to the inside view of the cockpit preference.
-bool cokpit_cycle_func(uint16_t, uint32_t, void* data) {
-  static constexpr int kCycle[4] = {2, 1, 0, 3};
-  const int step = int(reinterpret_cast<intptr_t>(data));
-  int next = -1;
-  for (int i = 0; i < 4; i++)
-    if (kCycle[i] == curPelorMode) next = kCycle[((i + step) % 4 + 4) % 4];
-  if (next < 0) {
-    int m = pref_cockpits[get_pref(Pref::cockpit) % 5];
-    if (m == 5) m = get_pref(Pref::inside_cockpit);
-    next = kCycle[m % 4];
-  }
-  SetPelorMode(&gModeData, next);
-  return true;
-}
-
-}  // namespace
-
-void install_hotkeys() {
-  HotkeyAdd(KB_FLAG_DOWN | 'q', kFlightContext, mainloop_dun_func, nullptr);
-  HotkeyAdd(KB_FLAG_DOWN | 'Q', kFlightContext, mainloop_dun_func, nullptr);
-  HotkeyAdd(KB_FLAG_DOWN | KB_FLAG_ALT | 'x', kFlightContext, mainloop_dun_func, reinterpret_cast<void*>(1));
-  for (uint16_t shift : {uint16_t(0), KB_FLAG_SHIFT}) {
-    HotkeyAdd(uint16_t(KB_FLAG_DOWN | KB_FLAG_SPECIAL | shift | 0x3F), kFlightContext, cokpit_cycle_func,
-              reinterpret_cast<void*>(intptr_t(1)));
-    HotkeyAdd(uint16_t(KB_FLAG_DOWN | KB_FLAG_SPECIAL | shift | 0x40), kFlightContext, cokpit_cycle_func,
-              reinterpret_cast<void*>(intptr_t(-1)));
-  }
+bool crash_camera_due(uint32_t now_ms) {
+  return crd_incrash && crashSwitchTime && int32_t(now_ms - crashSwitchTime) >= 0;
 }
 
 void keep_above_terrain(QVec3& eye) {
@@ -294,6 +273,7 @@ void pause_frame(grs_canvas* canvas) {
 }
 
 void run_frame() {
+  if (frame_profile) profile_start = std::chrono::steady_clock::now();
   cWinShell* shell = gpGameShell;
   WorldView* view = current_view();
   Cokpit* cokpit = current_cokpit();
@@ -319,7 +299,8 @@ void run_frame() {
   Window* main = view ? view->main_window() : nullptr;
   if (game_paused) {
     if (shell) shell->BeginFrame();
-    pause_frame(main ? main->canvas() : grd_canvas);
+    // On the page on show: a paused frame is never flipped.
+    pause_frame(view ? view->page_canvas[view->visible_page] : grd_screen_canvas);
     if (shell) shell->EndFrame();
   } else {
     const Fixpoint dt = frame_time_step(frame_clock.previous, frame_clock.last, cur_frame_cnt);
@@ -333,6 +314,7 @@ void run_frame() {
     if ((all_buttons & kButtonSmoke) != (last_buttons & kButtonSmoke)) smoke_onoff = (all_buttons & kButtonSmoke) ? 1 : 0;
     last_buttons = all_buttons;
 
+    flight_hooks.ghost_snapshot(now);
     if (slewing) {
       slew_update_motion(aircraft_position, aircraft_orientation);
       MOVRA_reset_state(aircraft_position.x, aircraft_position.y, aircraft_position.z);
@@ -351,6 +333,7 @@ void run_frame() {
       S[0][10][0] = -(pilot_yaw_control / Fixpoint::from_int(25));
     }
 
+    profile_mark(FrameProfile::MOTION);
     flugbau_update_info(&fbd_info);
     const QVec3 movement = cur_frame_cnt == 1 ? QVec3(kZero, kZero, kZero) : aircraft_position - last_position;
     QVec3 wrap(kZero, kZero, kZero);
@@ -371,6 +354,7 @@ void run_frame() {
     emit_smoke(dt, aircraft_position, aircraft_velocity, aircraft_orientation, rx, ry, model_get(aircraft_record() ? aircraft_record()->model_id : 0),
                crd_incrash != 0);
 
+    profile_mark(FrameProfile::OBJECTS);
     QVec3 head_offset(kZero, kZero, kZero);
     Matrix33 head = IdentityMatrix33();
     if (!crd_incrash) hedd(head_offset, head, get_pref(Pref::headset) > 0);
@@ -410,12 +394,14 @@ void run_frame() {
       render_orientation = Matrix33(x, y, z);
     }
 
+    profile_mark(FrameProfile::CAMERA);
     if (view && shell && shell->GetDisplayDevice()->LockCount() > 0) {
       PelorCasher::suspend_pager();
       view->render(physics_to_world(render_position), render_orientation);
       PelorCasher::desuspend_pager();
     }
 
+    profile_mark(FrameProfile::RENDER);
     // The cockpit's frame end draws the sun's flare through this camera.
     std::optional<MinusXAxisCamera> camera;
     if (main && view) {
@@ -430,20 +416,26 @@ void run_frame() {
     }
     if (!crd_incrash && cokpit) cokpit->render_cokpit_stuff();
 
+    profile_mark(FrameProfile::OVERLAYS);
     crash_text_step(now);
+    if (view) flight_hooks.draw_vcr(view->page_canvas[view->drawing_page]);
 
-    if (instructing && gInstructor) gInstructor->frame(now, aircraft_position, aircraft_orientation, dt, cokpit);
+    if (instructing && flight_instructor) flight_instructor->frame(now, aircraft_position, aircraft_orientation, dt, cokpit);
 
     if (main) check_onscreen_text(main->canvas());
     do_palfx();
+    profile_mark(FrameProfile::JUDGE);
     if (view) view->frame_end();
     if (shell) shell->EndFrame();
   }
 
+  profile_mark(FrameProfile::PRESENT);
   if (shell && !shell->PumpMessages()) mainloop_dun_func(kWindowQuitKey, kFlightContext, reinterpret_cast<void*>(1));
   uiPumpEvents();
-  if (crd_incrash && crashSwitchTime && int32_t(pelor_tick_count() - crashSwitchTime) >= 0) {
+  if (crash_camera_due(pelor_tick_count())) {
     switch_to_crash_cam();
     crashSwitchTime = 0;
   }
+  profile_mark(FrameProfile::PUMP);
+  if (frame_profile) frame_profile->frames++;
 }

@@ -4,12 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
+#include <cstdio>
 
 #include "2d.h"
 #include "scale.h"
 #include "physworld.h"
 #include "aircraft.h"
+#include "audio.h"
 #include "air.h"
 #include "chasecam.h"
 #include "cokpit.h"
@@ -54,7 +55,7 @@
 
 World* world = nullptr;
 int keep_going = 0;
-uint8_t fly_again = 0, logging = 0, instructing = 0, hoops_running = 0;
+uint8_t fly_again = 0, logging = 0, instructing = 0;
 int slewing = 0;
 Fixpoint simulation_time_step = Fixpoint::from_raw(0);
 Fixpoint simulation_time_step_cap = Fixpoint::from_raw(0x4000);
@@ -68,8 +69,6 @@ namespace {
 
 constexpr uint8_t kGroundStart = 0x04, kPlaceZeroStart = 0x08;
 constexpr int kGlider = 4;
-constexpr int kExteriorModels = 6800;
-constexpr int kInteriorModels = 6805, kPlainInteriorModels = 6825;
 constexpr int kLightingTables = 6701;
 constexpr int kLightingLevels = 20;
 constexpr unsigned char kSkyColour = 247, kGroundColour = 96;
@@ -91,27 +90,6 @@ WorldView* sortie_view = nullptr;
 Cokpit* sortie_cokpit = nullptr;
 
 const WorldPlace::PlaceData& place12(World* w) { return w->places[kMaxPlace].data; }
-
-// Until the models of each aircraft come with its moving parts: the
-// exterior model, its id in the aircraft's record, and the 3D cockpit's
-// two interiors.
-int loaded_aircraft = -1;
-void load_aircraft_model(int type) {
-  if (type == loaded_aircraft) return;
-  if (loaded_aircraft >= 0)
-    for (int base : {kExteriorModels, kInteriorModels, kPlainInteriorModels}) model_unload(base + loaded_aircraft);
-  loaded_aircraft = type;
-  if (type < 0) {
-    set_aircraft_model(0);
-    return;
-  }
-  if (model_load(kExteriorModels + type) != 0)
-    DbgWarning("aircraft model %d is refused\n", kExteriorModels + type);
-  model_load(kInteriorModels + type);
-  model_load(kPlainInteriorModels + type);
-  set_aircraft_model(kExteriorModels + type);
-  use_aircraft = type;
-}
 
 }  // namespace
 
@@ -179,7 +157,7 @@ void SetDetailLevel(int level) {
 void write_log_comment(fbocode code) {
   if (!logging) return;
   flight_hooks.end_flight();
-  if (code.kind == 1 && gInstructor) gInstructor->end_lesson_comment();
+  if (code.kind == 1 && flight_instructor) flight_instructor->end_lesson_comment();
   if (code.kind == 2) flight_hooks.free_flight_remark(crd_incrash != 0);
 }
 
@@ -207,8 +185,7 @@ void start_flight_state(const fbocode& code, int plane, int location, const Star
     init_rows[2][0] = pos.z + F(0.2);
     for (int i = 0; i < 3; i++) S[0][11][i] = kZero;
     if (towed) {
-      // The tow plane's tape comes with the recorder; until then the glider
-      // stays on tow.
+      flight_hooks.tow_plane_start(sim_C_time);
       CreateRope();
       slam_throttle(-127);
     } else {
@@ -299,6 +276,7 @@ void mainloop(int location, int small, int plane, fbocode& code) {
   flight_particles_init();
   loading_step();
   SetupAircraftObject(smoke, dust);
+  flight_hooks.sortie_tapes_start();
   loading_step();
   loading_step();
 
@@ -317,7 +295,7 @@ void mainloop(int location, int small, int plane, fbocode& code) {
 
   code.flags = glider_start_flags(code.flags, plane);
   if (plane == kGlider) forced.force_thermals();
-  load_aircraft_model(plane);
+  reload_plane(plane);
   loading_step();
   if (code.kind == 3) nocash = true;
   texture_cache_on = nocash ? 0 : 1;
@@ -338,17 +316,17 @@ void mainloop(int location, int small, int plane, fbocode& code) {
     keep_going = 1;
     physics_carry = kZero;
     flight_particles_clear();
+    flight_hooks.flight_tapes_start(location, plane, code.kind, demo, playback_pelor_number);
     clear_movekeys();
-    (void)demo;
 
     const int lesson = code.kind == 1 ? code.arg : -1;
     instructing = lesson >= 0 ? 1 : 0;
     FlightInstructor* instructor = flight_hooks.new_instructor();
-    gInstructor = instructor;
+    flight_instructor = instructor;
     if (lesson >= 0) instructor->set_lesson(lesson);
     if (use_aircraft != plane) {
       plane = use_aircraft;
-      load_aircraft_model(plane);
+      reload_plane(plane);
       FlugZeugBau(plane);
     }
 
@@ -382,6 +360,12 @@ void mainloop(int location, int small, int plane, fbocode& code) {
 
     logging = code.kind != 4 ? 1 : 0;
     if (logging) flight_hooks.start_flight(code.kind, plane, location);
+    if (audio_running) {
+      audio_set_plane(plane);
+      audio_wind_on();
+      audio_engine_startup((code.flags & (kGroundStart | kPlaceZeroStart)) != 0);
+      audio_maint_creak(1, nullptr);
+    }
     frame_clock.last = shell ? game_time_of_ticks(shell->GetTime()) : 0;
     frame_clock.previous = frame_clock.last;
     if (grd_canvas) gr_set_cliprect(0, 0, grd_canvas->bm.w, grd_canvas->bm.h);
@@ -393,33 +377,36 @@ void mainloop(int location, int small, int plane, fbocode& code) {
     onscreen_clear();
     ChasePlaneModel::switch_to_no_model(gModeData.chase);
     DeleteRope();
+    audio_maint_creak(1, nullptr);
     const bool crashed = crd_incrash != 0;
     if (logging) write_log_comment(code);
     if (crashed) flight_hooks.buy_new_plane(location, plane);
     fbocode answer = code;
     if (!fly_again && still_playing_game) {
       answer = fbocode{0, uint8_t(location), 0};
+      if (code.kind != 3) audio_engine_wind_shutdown();
       flight_hooks.show_new_awards();
       answer = flight_hooks.post_mortem(answer, logging);
       if (answer.kind == FBO_NONE) answer = code;
     }
+    audio_engine_off();
     hoops_running = 0;
     const fbocode before = code;
     code = answer;
     int new_location = location;
     decode_fbo_loc_plane(answer, new_location, use_aircraft);
     if (fly_again_after(before, answer, location, new_location)) fly_again = 1;
-    gInstructor = nullptr;
+    flight_hooks.flight_tapes_end();
+    flight_instructor = nullptr;
     delete instructor;
-    // Until the crash sequence: the wreck goes with the flight.
-    if (crashed) {
-      physics_services().finish_crash(false);
-      crd_incrash = 0;
-    }
   }
 
   // Teardown.
-  load_aircraft_model(-1);
+  flight_hooks.sortie_tapes_end();
+  finishCrash(false);
+  audio_wind_off();
+  if (still_playing_game) audio_engine_wind_shutdown();
+  reload_plane(-1);
   flight_particles_free();
   thermals_punt();
   particlesys_tluc_parm_list_free();
@@ -433,10 +420,6 @@ void mainloop(int location, int small, int plane, fbocode& code) {
   chase_loop.flight_chase = nullptr;
   model_term();
   shutdown_sun();
-  if (aircraft_obj) {
-    DeleteObj(aircraft_obj);
-    aircraft_obj = nullptr;
-  }
   world = nullptr;
   sortie_running = 0;
   curPelorMode = PELOR_MODE_NONE;

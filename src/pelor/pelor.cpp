@@ -4,6 +4,7 @@
 
 #include "2d.h"
 #include "3d.h"
+#include "audio.h"
 #include "config.h"
 #include "configfl.h"
 #include "datapath.h"
@@ -11,6 +12,7 @@
 #include "defehand.h"
 #include "exitmsg.h"
 #include "fault.h"
+#include "flightfx.h"
 #include "flightphys.h"
 #include "flightstep.h"
 #include "gameserv.h"
@@ -283,7 +285,8 @@ void init() {
   open_basic_resources();
 
   disable_sound = plat_profile_get_int("DebugOptions", "DisableSound", 0, "gshell.ini");
-  // The game audio is not started: nothing of a flight plays sound yet.
+  install_flight_audio_host();
+  if (!disable_sound && audio_startup()) audio_play_sfx(SFX_PROGRAM_START);
 
   init_strings();
   if (const int err = sys_timer_init()) DbgError(1, "Can't init timer: err %d\n", err);
@@ -299,6 +302,7 @@ void init() {
   g3_init(700, 1, 3, 2);
   install_game_services();
   set_physics_services(&flight_physics());
+  effects_install_routes();
   MOVRA_init(&flight_physics());
   install_flight_pref_setters();
 
@@ -380,7 +384,7 @@ void major_shutdown() {
     if (gpGameShell) gpGameShell->Quit();
     gr_close();
   }
-  // The game audio was not started, so there is nothing to shut down.
+  if (!disable_sound) audio_shutdown();
   shutdown_config();
   print_exit_lines();
 }

@@ -38,15 +38,6 @@ void make_base() {
   base = file.read();
 }
 
-template <class Fn>
-void guarded(Fn fn) {
-  SetExitHook(throw_fatal);
-  try {
-    fn();
-  } catch (const Fatal&) {
-  }
-}
-
 void exercise(const uint8_t* data, size_t size) {
   Texture level(new ByteImage(64, 64), 0), other(new ByteImage(8, 4), 0);
   for (unsigned id = ID_MIN; id <= resDescMax; ++id) {

@@ -10,11 +10,23 @@
 #include <string>
 #include <vector>
 
+#include "exitmsg.h"
 #include "res.h"
 
 // A fatal error, thrown by the exit hook so that the target goes on.
 struct Fatal {};
 inline void throw_fatal(int) { throw Fatal{}; }
+
+// Runs fn with that hook: a fatal error ends fn, not the target. Setting
+// the hook also ends the exiting state the last fatal error began.
+template <class Fn>
+void guarded(Fn fn) {
+  SetExitHook(throw_fatal);
+  try {
+    fn();
+  } catch (const Fatal&) {
+  }
+}
 
 class ScratchResFile {
  public:

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "png_read.h"
 #include "pl_script.h"
 #include "scratch_dir.h"
 #include "wsddraw.h"
@@ -80,6 +81,49 @@ TEST_F(DeviceKindTest, FullScreenStrategies) {
   int frames = plat_frames_presented();
   d->EndFrame();
   EXPECT_EQ(plat_frames_presented(), frames + 1);
+}
+
+// The colour of the shown picture's middle, as a capture has it.
+int shown_colour() {
+  if (!plat_capture_png("shown.png")) return -1;
+  const PngImage img = png_read8("shown.png");
+  return img.pixels.empty() ? -1 : img.at(img.w / 2, img.h / 2);
+}
+
+// Mode 2 has a second page; a flip shows the other one, on either strategy,
+// and only there: a one-page mode refuses to flip.
+TEST_F(DeviceKindTest, TheFrontEndModeHasTwoPagesAndFlipsBetweenThem) {
+  cWinDispDevice* d = Make(0);
+  const PlatDisplayMode direct[] = {{640, 400, 8}, {320, 400, 8}, {640, 480, 8}};
+  for (int native : {0, 1}) {
+    SCOPED_TRACE(native ? "direct" : "emulated");
+    cDirectDrawDisplayDevice::SetNativeModes(direct, native ? 3 : 1);
+    ASSERT_EQ(d->SetMode(native ? 20 : 0, 0), DISP_OK);  // away, so mode 2 starts afresh
+    ASSERT_EQ(d->SetMode(2, 1), DISP_OK);
+    EXPECT_EQ(DD()->IsEmulated(), !native);
+    d->BeginFrame();
+    ASSERT_NE(cap.vbase2, nullptr);
+    ASSERT_NE(cap.vbase2, cap.vbase);
+    EXPECT_EQ(cap.w, 320);
+    EXPECT_EQ(cap.h, 400);
+    memset(cap.vbase, 3, (size_t)cap.pitch * (size_t)cap.h);
+    memset(cap.vbase2, 7, (size_t)cap.pitch * (size_t)cap.h);
+    d->EndFrame();
+    EXPECT_EQ(shown_colour(), 3);
+    EXPECT_EQ(d->PageFlip(), DISP_OK);
+    d->BeginFrame();
+    d->EndFrame();
+    EXPECT_EQ(shown_colour(), 7);
+    EXPECT_EQ(d->PageFlip(), DISP_OK);
+    d->BeginFrame();
+    d->EndFrame();
+    EXPECT_EQ(shown_colour(), 3);
+  }
+  ASSERT_EQ(d->SetMode(20, 0), DISP_OK);
+  d->BeginFrame();
+  EXPECT_EQ(cap.vbase2, nullptr);
+  d->EndFrame();
+  EXPECT_EQ(d->PageFlip(), DISP_E_FAIL);
 }
 
 TEST_F(DeviceKindTest, NoPrimaryAccessEmulatesEverything) {

@@ -6,7 +6,6 @@
 
 #include "brain.h"
 #include "cadence.h"
-#include "flightjudge.h"
 #include "flightstep.h"
 #include "flightvars.h"
 #include "flugbau.h"
@@ -581,22 +580,3 @@ TEST_F(JudgedFlight, FullAileronRolls) {
   EXPECT_NEAR(judged, model, 0.1 * std::abs(model));
 }
 
-// The flight's judge takes every frame and judges ten times a simulated
-// second, with the fixed step, whatever the frames' length.
-TEST(FlightJudgeCadence, TenStepsASecondAtAnyFrameRate) {
-  for (const int64_t frame : {int64_t(131), int64_t(65536 / 60), int64_t(6554)}) {
-    FlightJudge j;
-    j.set_lesson(2);
-    for (int64_t t = 0; t <= 65536; t += frame) j.frame(t, V3(0, 0, 100), IdentityMatrix33(), Fixpoint::from_raw(fix(frame)), nullptr);
-    EXPECT_GE(j.steps, 10) << frame;
-    EXPECT_LE(j.steps, 12) << frame;
-    EXPECT_EQ(j.cadence.view().frame.time_step.raw(), 6554) << frame;
-  }
-  // Without a lesson nothing is judged.
-  FlightJudge free;
-  for (int64_t t = 0; t <= 65536; t += 1000) free.frame(t, V3(0, 0, 100), IdentityMatrix33(), Fixpoint::from_raw(1000), nullptr);
-  EXPECT_EQ(free.steps, 0);
-  FlightJudge clamp;
-  clamp.set_lesson(40);
-  EXPECT_EQ(clamp.lesson(), 34);
-}

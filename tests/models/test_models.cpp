@@ -435,4 +435,22 @@ TEST_F(Models, TheFanTurnsAPartOfItself) {
   EXPECT_EQ(model_fan_angle, 0x1234 - 0x600);
 }
 
+// Another model drawn after the fan reads no word the fan left behind: its
+// moving parts stand at rest.
+TEST_F(Models, OnlyTheFanTakesAnAngle) {
+  compound[6844] = {parameter_model()};
+  compound[6830] = {parameter_model()};
+  write_models();
+  model_init();
+  ASSERT_EQ(model_load(6844), 0);
+  ASSERT_EQ(model_load(6830), 0);
+  start_drawing(10, 250);
+  model_fan_angle = 0x1234;
+  model_draw_scale_one(6844);
+  std::fill(pixels_.begin(), pixels_.end(), 250);
+  model_draw_scale_one(6830);
+  EXPECT_EQ(pixel_at(-4.5, 0, 0), 0);
+  EXPECT_EQ(model_fan_angle, 0x1234 - 0x300);
+}
+
 }  // namespace

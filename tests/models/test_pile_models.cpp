@@ -65,7 +65,9 @@ TEST_F(PileModels, EveryModelPassesTheCheck) {
   }
   for (int a = 0; a < 5; a++)
     for (int base : {6800, 6805, 6810, 6815, 6825}) EXPECT_TRUE(found.count(base + a)) << base + a;
-  EXPECT_EQ(found.size(), 25u);
+  // The clubhouse's objects.
+  for (int id = 6830; id <= 6850; id++) EXPECT_TRUE(found.count(id)) << id;
+  EXPECT_EQ(found.size(), 25u + 21u);
 }
 
 TEST_F(PileModels, ExteriorHeaders) {
@@ -140,6 +142,23 @@ std::vector<uint32_t> list_of(const uint8_t* p, size_t size) {
   return ids;
 }
 
+// The clubhouse's textures: all of 7100..7143 with their palettes, the
+// game machine's screen 64 x 32.
+TEST_F(PileModels, TheClubhouseTexturesAreThere) {
+  for (int t = 7100; t <= 7143; t++) {
+    SCOPED_TRACE(t);
+    const uint8_t* tx = static_cast<const uint8_t*>(ResLockData(Id(t)));
+    ASSERT_NE(tx, nullptr);
+    EXPECT_EQ(tx[4], BMT_FLAT8);
+    if (t == 7115) {
+      EXPECT_EQ(GetLE16(tx + 8), 64);
+      EXPECT_EQ(GetLE16(tx + 10), 32);
+    }
+    ResUnlockData(Id(t));
+    EXPECT_EQ(ResSize(Id(t + 200)), 768u);
+  }
+}
+
 TEST_F(PileModels, ListsNameTexturesWithTheirPalettes) {
   int lists = 0;
   for (int id = 6900; id < 7000; id++) {
@@ -151,7 +170,11 @@ TEST_F(PileModels, ListsNameTexturesWithTheirPalettes) {
     ResUnlockData(Id(id));
     EXPECT_FALSE(ids.empty()) << id;
     for (uint32_t t : ids) {
-      ASSERT_TRUE(t >= 7000 && t <= 7060) << id;
+      // An aircraft's block, or the clubhouse's textures for its objects.
+      if (id >= 6930 && id <= 6950)
+        ASSERT_TRUE(t >= 7100 && t <= 7143) << id;
+      else
+        ASSERT_TRUE(t >= 7000 && t <= 7060) << id;
       const uint8_t* tx = static_cast<const uint8_t*>(ResLockData(Id(t)));
       ASSERT_NE(tx, nullptr) << t;
       const int w = GetLE16(tx + 8), h = GetLE16(tx + 10);
@@ -163,7 +186,7 @@ TEST_F(PileModels, ListsNameTexturesWithTheirPalettes) {
       EXPECT_EQ(ResSize(Id(t + 200)), 768u) << t;
     }
   }
-  EXPECT_EQ(lists, 20);
+  EXPECT_EQ(lists, 20 + 21);
   for (int a = 0; a < 5; a++) {
     const uint8_t* p = static_cast<const uint8_t*>(ResLockData(Id(6905 + a)));
     EXPECT_EQ(list_of(p, ResSize(Id(6905 + a)))[0], uint32_t(pilemodels::kPanelTexture[a]));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "2d.h"
 #include "air.h"
@@ -24,6 +25,11 @@
 #include "pelorobjs.h"
 #include "physserv.h"
 #include "tow.h"
+#include "breakobj.h"
+#include "res.h"
+#include "test_font.h"
+#include "pelortext.h"
+#include "font.h"
 #include "prefs.h"
 #include "aircraftstate.h"
 
@@ -371,6 +377,109 @@ TEST_F(ViewModeTest, TheScreenModeKeyCyclesTheFourModes) {
   EXPECT_EQ(screenmode_count(), 3);
   change_screenmode_func(0, 0, reinterpret_cast<void*>(3));
   EXPECT_EQ(gModeData.graphics_mode, 20);
+  display.screen = grd_screen;  // the switches replaced the display's screen
+}
+
+}  // namespace
+
+namespace {
+
+// A crash model of 25 items (each a header's length) for aircraft type 0.
+struct CrashTest : FlightLoopTest {
+  void SetUp() override {
+    FlightLoopTest::SetUp();
+    set_physics_services(&flight_physics());
+    InitObjSystem(4, 4);
+    std::vector<Bytes> items(25, Bytes(100, 0));
+    ASSERT_GE(ResPile().compound(6810, items).open("crash.res"), 0);
+    use_aircraft = 0;
+    crashSwitchTime = 0;
+  }
+  void TearDown() override {
+    finishCrash(false);
+    FreeObjSystem();
+    FlightLoopTest::TearDown();
+  }
+};
+
+TEST_F(CrashTest, APlaneBreaksIntoAtMostTwentyPiecesOnce) {
+  EXPECT_EQ(crash_piece_count(0), 25);
+  EXPECT_EQ(doCrash(), 20);
+  EXPECT_EQ(numBreakObjs, 20);
+  EXPECT_EQ(crd_incrash, 1);
+  EXPECT_EQ(crashFocus, -2);
+  EXPECT_NE(crashSwitchTime, 0u);
+  for (int i = 0; i < numBreakObjs; i++) EXPECT_NE(breakObjs[i].obj, nullptr) << i;
+  const int objects = ObjCount();
+  // A second crash during the first changes nothing.
+  EXPECT_EQ(doCrash(), 0);
+  EXPECT_EQ(numBreakObjs, 20);
+  EXPECT_EQ(ObjCount(), objects);
+  EXPECT_TRUE(finishCrash(false));
+  EXPECT_EQ(numBreakObjs, 0);
+  EXPECT_EQ(crd_incrash, 0);
+  EXPECT_LT(ObjCount(), objects);
+  EXPECT_FALSE(finishCrash(false));
+  // Without a crash model there are no pieces, and the crash still runs.
+  use_aircraft = 3;
+  EXPECT_EQ(doCrash(), 0);
+  EXPECT_EQ(crd_incrash, 1);
+  EXPECT_EQ(numBreakObjs, 0);
+}
+
+TEST_F(CrashTest, TheCrashCameraWaitsAHundredMillisecondsAcrossTheWrap) {
+  crd_incrash = 1;
+  struct Case {
+    uint32_t due, now;
+    bool switched;
+  } cases[] = {{1100, 1099, false}, {1100, 1100, true}, {50, 0xFFFFFFF0u, false}, {50, 60, true}, {1, 0, false}};
+  for (const Case& c : cases) {
+    crashSwitchTime = c.due;
+    EXPECT_EQ(crash_camera_due(c.now), c.switched) << c.due << " " << c.now;
+  }
+  crashSwitchTime = 0;
+  EXPECT_FALSE(crash_camera_due(5000));
+  crd_incrash = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The pause text shows in exactly as many paused frames as draw_pause
+// says, boxed in colour 0 at a quarter of the free height, centred.
+TEST_F(FlightLoopTest, ThePauseTextShowsForItsFrames) {
+  TestScreen display(20);
+  std::vector<std::string> texts(34, "x");
+  texts[33] = "PAUSED";
+  ASSERT_GE(ResPile().strings(556, texts).open("strings.res"), 0);
+  std::vector<uint8_t> font = make_test_font(false);
+  grs_font* saved = textfont;
+  textfont = as_font(font);
+  grs_canvas* c = grd_screen_canvas;
+  draw_pause = 2;
+  std::vector<int> boxed;
+  for (int frame = 0; frame < 3; frame++) {
+    for (int y = 0; y < c->bm.h; y++) memset(c->bm.bits + y * c->bm.row, 7, size_t(c->bm.w));
+    pause_frame(c);
+    int zero = 0, top = c->bm.h, bottom = -1, left = c->bm.w, right = -1;
+    for (int y = 0; y < c->bm.h; y++)
+      for (int x = 0; x < c->bm.w; x++)
+        if (c->bm.bits[y * c->bm.row + x] == 0) {
+          zero++;
+          top = std::min(top, y), bottom = std::max(bottom, y), left = std::min(left, x), right = std::max(right, x);
+        }
+    boxed.push_back(zero);
+    if (zero) {
+      EXPECT_NEAR((left + right) / 2, c->bm.w / 2, 2);
+      EXPECT_NEAR(top + 5, (c->bm.h - TEST_FONT_HEIGHT) / 4, 2);
+    }
+  }
+  textfont = saved;
+  EXPECT_GT(boxed[0], 0);
+  EXPECT_GT(boxed[1], 0);
+  EXPECT_EQ(boxed[2], 0);
+  EXPECT_EQ(draw_pause, 0);
 }
 
 }  // namespace

@@ -22,11 +22,13 @@ const std::string kPile = " pile_path=" VELIVAR_GENPILE " lang_path=" VELIVAR_EN
 
 struct ProgramTest : GameTest {
   std::string out;
+  int frame_ms = 10;  // the fixed clock's step a frame
   // The program's exit code; its standard output and error in out.
   int run(const std::string& script, const std::string& words) {
     write_file("input.txt", script);
     const std::string cmd = std::string("VELIVAR_VIDEO=headless VELIVAR_INPUT=input.txt VELIVAR_CAPTURE=. ") +
-                            "VELIVAR_FRAME_MS=10 SDL_AUDIODRIVER=dummy timeout 120 " + PELOR_EXE + " " + words +
+                            "VELIVAR_FRAME_MS=" + std::to_string(frame_ms) + " SDL_AUDIODRIVER=dummy timeout 120 " +
+                            PELOR_EXE + " " + words +
                             " >out.txt 2>&1";
     const int status = system(cmd.c_str());
     out = read_file("out.txt");
@@ -183,8 +185,10 @@ TEST_F(ProgramTest, AFreeFlightFliesInTheAir) {
 }
 
 // Without +fly the front end's first flight starts on the runway, braked;
-// full throttle (the 0 key) rolls the aircraft down it.
+// full throttle (the 0 key) rolls the aircraft down it. Without sound: the
+// throttle waits for the starter's sample, which plays in real time.
 TEST_F(ProgramTest, FullThrottleRollsDownTheRunway) {
+  write_file("gshell.ini", "[DebugOptions]\nDisableSound=1\n");
   ASSERT_EQ(run("40 capture still\n55 capture braked\n60 press 0x0B\n300 capture rolling\n305 press 0x10\n", kPile), 1)
       << out;
   const PngImage still = png_read8("still.png"), braked = png_read8("braked.png"), rolling = png_read8("rolling.png");
@@ -325,6 +329,185 @@ TEST_F(ProgramTest, The3DCockpitsNeedlesMoveAndTheHeadTurnsTheView) {
   // Looking left the panel and its faces swing out to the right.
   EXPECT_GT(faces_below(fast), 5000);
   EXPECT_LT(faces_below(looked), faces_below(fast) / 10);
+}
+
+// The glider at location 3 from the sample pilot's log: on the runway on
+// its rope behind the tow plane, aloft on tow after a minute, released and
+// flying free when the tow plane's tape ends (3 minutes).
+TEST_F(ProgramTest, TheGliderClimbsOnTowAndIsReleased) {
+  ASSERT_EQ(system("mkdir -p logs && cp " VELIVAR_GENPILE "/../logs/pilot007.log logs/"), 0);
+  write_file("gshell.ini", "[DebugOptions]\nDisableSound=1\n");
+  write_file("input.txt", "200 capture ground\n1200 capture towed\n3800 capture free\n3810 press 0x10\n");
+  const std::string cmd = std::string("VELIVAR_VIDEO=headless VELIVAR_INPUT=input.txt VELIVAR_CAPTURE=. ") +
+                          "VELIVAR_FRAME_MS=50 SDL_AUDIODRIVER=dummy timeout 120 " + PELOR_EXE +
+                          " fbo_movie_played=0 logfile=7 plane=4 where=3" + kPile + " >out.txt 2>&1";
+  ASSERT_EQ(WEXITSTATUS(system(cmd.c_str())), 1);
+  out = read_file("out.txt");
+  EXPECT_FALSE(says("No tow-plane tape")) << out;
+  const PngImage ground = png_read8("ground.png"), towed = png_read8("towed.png"), free = png_read8("free.png");
+  ASSERT_EQ(ground.error + towed.error + free.error, "");
+  // The rope: a thin light grey line from the nose, in the middle of the
+  // picture below the horizon: the rows there that hold a light grey pixel
+  // with no light grey 3 pixels either side.
+  auto rope = [](const PngImage& p) {
+    auto light = [&](int x, int y) {
+      const uint8_t* c = &p.palette[3 * p.at(x, y)];
+      return c[0] > 180 && std::abs(c[0] - c[1]) < 6 && std::abs(c[1] - c[2]) < 6;
+    };
+    int rows = 0;
+    for (int y = p.h / 2; y < p.h; y++) {
+      bool line = false;
+      for (int x = p.w / 2 - 20; x < p.w / 2 + 20 && !line; x++) line = light(x, y) && !light(x - 3, y) && !light(x + 3, y);
+      rows += line;
+    }
+    return rows;
+  };
+  EXPECT_GT(rope(ground), 50);
+  EXPECT_GT(rope(towed), 80);
+  EXPECT_LT(rope(free), 40);
+  // Aloft: no runway grey at the bottom of the picture any more.
+  auto grey = [](const PngImage& p) {
+    int n = 0;
+    for (int x = 0; x < p.w; x++) {
+      const uint8_t* c = &p.palette[3 * p.at(x, p.h - 5)];
+      n += std::abs(c[0] - c[1]) < 8 && std::abs(c[1] - c[2]) < 8 && c[0] < 160;
+    }
+    return n;
+  };
+  EXPECT_GT(grey(ground), ground.w / 2);
+  EXPECT_LT(grey(towed), towed.w / 10);
+}
+
+// Six seconds of full nose down (Alt and the up arrow), then into the
+// ground: the aircraft breaks up, the crash camera
+// watches the pieces, the crash text shows 10 s later; Q ends the game
+// with one aircraft crashed.
+TEST_F(ProgramTest, ADiveIntoTheGroundCrashes) {
+  write_file("gshell.ini", "[DebugOptions]\nDisableSound=1\n");
+  frame_ms = 20;
+  ASSERT_EQ(run("10 key 0x38 down\n11 key 0x48 down\n300 key 0x48 up\n300 key 0x38 up\n2600 capture wreck\n2610 press 0x10\n", "+fly" + kPile), 1) << out;
+  EXPECT_TRUE(says("You crashed one plane.")) << out;
+  const PngImage wreck = png_read8("wreck.png");
+  ASSERT_EQ(wreck.error, "");
+  // The text line near the top left, in the text's light colour on the
+  // picture.
+  int light = 0;
+  for (int y = 8; y < 32; y++)
+    for (int x = 40; x < 320; x++) {
+      const uint8_t* c = &wreck.palette[3 * wreck.at(x, y)];
+      light += c[0] > 200 && c[1] > 200 && c[2] > 200;
+    }
+  EXPECT_GT(light, 100);
+}
+
+// The flight's keys in a flight: Print Screen writes the frame on show as
+// the first dump, which an outside reader reads; Pause freezes the picture
+// (darker) until a key; '[' darkens the palette and 'n' gives it back; Alt+X
+// ends the game with the farewell.
+TEST_F(ProgramTest, TheFlightKeysInAFlight) {
+  if (system("command -v pcxtoppm >/dev/null 2>&1") != 0) GTEST_SKIP() << "netpbm is not installed";
+  const std::string script =
+      "20 press 0xB7\n20 capture dumped\n"
+      "40 press 0x7F\n45 capture paused\n60 capture still\n70 press 0x1E\n80 capture going\n"
+      "90 capture light\n91 press 0x1A\n100 capture dark\n110 press 0x31\n120 capture normal\n"
+      "130 key 0x38 down\n131 press 0x2D\n132 key 0x38 up\n200 capture late\n";
+  ASSERT_EQ(run(script, "+fly" + kPile), 1) << out;
+  EXPECT_TRUE(says("Thanks for playing Velivar 1.0!\n")) << out;
+  EXPECT_FALSE(says("CRASHED")) << out;
+  EXPECT_FALSE(std::filesystem::exists("late.png"));  // the flight was over by then
+
+  ASSERT_EQ(system("pcxtoppm dump0000.pcx > dump.ppm 2>netpbm.log"), 0) << read_file("netpbm.log");
+  const PngImage dumped = png_read8("dumped.png");
+  ASSERT_EQ(dumped.error, "");
+  const std::string ppm = read_file("dump.ppm");
+  const std::string head = "P6\n" + std::to_string(dumped.w) + " " + std::to_string(dumped.h) + "\n255\n";
+  ASSERT_EQ(ppm.substr(0, head.size()), head);
+  ASSERT_EQ(ppm.size(), head.size() + size_t(dumped.w * dumped.h * 3));
+  int differ = 0;
+  for (size_t i = 0; i < dumped.pixels.size(); i++)
+    for (int k = 0; k < 3; k++)
+      differ += uint8_t(ppm[head.size() + 3 * i + k]) != dumped.palette[3 * dumped.pixels[i] + k];
+  EXPECT_EQ(differ, 0);
+
+  const PngImage paused = png_read8("paused.png"), still = png_read8("still.png"), going = png_read8("going.png");
+  const PngImage light = png_read8("light.png"), dark = png_read8("dark.png"), normal = png_read8("normal.png");
+  ASSERT_EQ(paused.error + still.error + going.error + light.error + dark.error + normal.error, "");
+  EXPECT_EQ(paused.pixels, still.pixels);
+  EXPECT_EQ(paused.palette, still.palette);
+  EXPECT_NE(going.pixels, still.pixels);
+  // Each channel no brighter, the whole darker.
+  auto darker = [](const PngImage& a, const PngImage& b) {
+    int brighter = 0, sum_a = 0, sum_b = 0;
+    for (size_t i = 0; i < a.palette.size(); i++) {
+      brighter += a.palette[i] > b.palette[i];
+      sum_a += a.palette[i];
+      sum_b += b.palette[i];
+    }
+    return brighter == 0 && sum_a < sum_b;
+  };
+  EXPECT_TRUE(darker(paused, going));
+  EXPECT_TRUE(darker(dark, light));
+  EXPECT_EQ(normal.palette, light.palette);
+}
+
+// The outside view (F1) and each camera (F7 to F12, c), a picture each:
+// the chase cameras show the aircraft's red near the middle.
+TEST_F(ProgramTest, EachCameraShowsTheAircraft) {
+  frame_ms = 20;
+  const char* const names[] = {"f1", "f7", "f8", "f9", "f10", "f11", "f12", "c"};
+  const int keys[] = {0x3B, 0x41, 0x42, 0x43, 0x44, 0x57, 0x58, 0x2E};
+  std::string script;
+  for (int i = 0; i < 8; i++)
+    script += std::to_string(20 + 70 * i) + " press " + std::to_string(keys[i]) + "\n" + std::to_string(80 + 70 * i) +
+              " capture " + names[i] + "\n";
+  script += "600 press 0x10\n";
+  ASSERT_EQ(run(script, "+fly" + kPile), 1) << out;
+  std::vector<uint8_t> last;
+  for (int i = 0; i < 8; i++) {
+    const PngImage p = png_read8((std::string(names[i]) + ".png").c_str());
+    ASSERT_EQ(p.error, "") << names[i];
+    int middle = 0;
+    for (int y = 0; y < p.h; y++)
+      for (int x = 0; x < p.w; x++) {
+        const uint8_t* c = &p.palette[3 * p.at(x, y)];
+        if (c[0] > 150 && c[1] < 90 && c[2] < 90)
+          middle += std::abs(x - p.w / 2) < p.w / 4 && std::abs(y - p.h / 2) < p.h / 3;
+      }
+    // The chase cameras keep it near the middle; the far cameras (the
+    // fixed camera of F12 and those 'c' cycles to) may show it as a dot,
+    // but each key changed the camera.
+    if (i < 6) {
+      EXPECT_GT(middle, 15) << names[i];
+    }
+    if (i > 0) {
+      EXPECT_NE(p.pixels, last) << names[i];
+    }
+    last = p.pixels;
+  }
+}
+
+// '~' (Shift and the key left of 1) leaves a smoke trail, seen from the
+// chase camera: many more near-white pixels than the same flight without.
+TEST_F(ProgramTest, TildeLeavesASmokeTrail) {
+  frame_ms = 20;
+  const std::string fly = "+fly" + kPile;
+  ASSERT_EQ(run("20 press 0x3B\n30 key 0x2A down\n31 press 0x29\n32 key 0x2A up\n150 capture smoke\n160 press 0x10\n",
+                fly),
+            1)
+      << out;
+  ASSERT_EQ(run("20 press 0x3B\n150 capture clear\n160 press 0x10\n", fly), 1) << out;
+  const PngImage smoke = png_read8("smoke.png"), clear = png_read8("clear.png");
+  ASSERT_EQ(smoke.error + clear.error, "");
+  auto white = [](const PngImage& p) {
+    int n = 0;
+    for (int y = 0; y < p.h; y++)
+      for (int x = 0; x < p.w; x++) {
+        const uint8_t* c = &p.palette[3 * p.at(x, y)];
+        n += c[0] > 200 && c[1] > 200 && c[2] > 200;
+      }
+    return n;
+  };
+  EXPECT_GT(white(smoke), white(clear) + 50);
 }
 
 // The same flight on a real X display (a virtual one).

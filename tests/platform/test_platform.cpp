@@ -131,17 +131,23 @@ TEST(KeyMap, SetOneWithoutTheExtendedBit) {
       {68, 0x57, 0x7A},   {224, 0x1D, 0x11},  {228, 0x1D, 0x11}, {226, 0x38, 0x12}, {230, 0x38, 0x12},
       {225, 0x2A, 0x10},  {229, 0x36, 0x10},  {82, 0x48, 0x26},  {80, 0x4B, 0x25},  {79, 0x4D, 0x27},
       {81, 0x50, 0x28},   {96, 0x48, 0x68},   {88, 0x1C, 0x0D},  {40, 0x1C, 0x0D},  {85, 0x37, 0x6A},
-      {83, 0x45, 0x90},   {71, 0x46, 0x91},   {72, 0x45, 0x13},  {70, 0x37, 0x2C},  {57, 0x3A, 0x14},
+      {83, 0x45, 0x90},   {71, 0x46, 0x91},   {72, 0x7F, 0x00},  {70, 0xB7, 0x00},  {57, 0x3A, 0x14},
       {0, 0, 0},          {300, 0, 0},
   };
   for (const Case& c : cases) {
     PlatKey k = plat_key_from_usage(c.usage);
     EXPECT_EQ(k.scan, c.scan) << c.usage;
     EXPECT_EQ(k.vk, c.vk) << c.usage;
-    EXPECT_EQ(k.scan & 0x80, 0) << c.usage;
+    // Print Screen alone comes as its extended code, which the keyboard
+    // layer cooks apart from the number pad's '*'.
+    EXPECT_EQ(k.scan & 0x80, c.usage == 70 ? 0x80 : 0) << c.usage;
   }
   EXPECT_EQ(plat_vk_from_scan(0x48), 0x26);  // the arrow, not the pad's 8
   EXPECT_EQ(plat_vk_from_scan(0x45), 0x90);
+  EXPECT_EQ(plat_vk_from_scan(0x37), 0x6A);  // the pad's '*'
+  // Neither key is one the shell handles itself.
+  EXPECT_EQ(plat_vk_from_scan(0xB7), 0);
+  EXPECT_EQ(plat_vk_from_scan(0x7F), 0);
 }
 
 TEST(Clock, SetAndWrap) {
@@ -156,8 +162,8 @@ TEST(Script, ReadsItsLines) {
   EXPECT_TRUE(plat_script_load_text("# comment\n\n 3 key 0x1E down\n1 press 30\n2 move 5 6\n"
                                     "2 button middle up\n4 activate 0\n5 close\n6 capture shot\r\n"));
   EXPECT_EQ(plat_script_pending(), 7);
-  const char* bad[] = {"x key 1 down", "1 key 1 sideways", "1 key 300 down", "1 button thumb down",
-                       "1 capture ../up", "1 capture a/b", "1 jump", "-1 close", "1 move 3",
+  const char* bad[] = {"x key 1 down", "1 key 1 sideways", "1 key 300 down", "1 key 0xE0 down",
+                       "1 button thumb down", "1 capture ../up", "1 capture a/b", "1 jump", "-1 close", "1 move 3",
                        "1 answer maybe", "1 answer",
                        // Numbers beyond 32 bits are refused, not wrapped.
                        "4294967306 close", "99999999999999999999 close", "1 key 4294967326 down",
@@ -169,6 +175,10 @@ TEST(Script, ReadsItsLines) {
   }
   plat_script_clear();
   EXPECT_TRUE(plat_script_load_text("2147483647 close\n1 move -2147483648 0x7FFFFFFF\n"));
+  EXPECT_EQ(plat_script_pending(), 2);
+  // The extended codes the keyboard layer cooks: Print Screen is 0xB7.
+  plat_script_clear();
+  EXPECT_TRUE(plat_script_load_text("1 press 0xB7\n1 key 0xDF up\n"));
   EXPECT_EQ(plat_script_pending(), 2);
   plat_script_clear();
 }

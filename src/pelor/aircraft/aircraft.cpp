@@ -4,7 +4,9 @@
 
 #include "3d.h"
 #include "aircraftstate.h"
+#include "chasecam.h"
 #include "dbg.h"
+#include "dprop.h"
 #include "flightfx.h"
 #include "flightstep.h"
 #include "flugbau.h"
@@ -13,13 +15,25 @@
 #include "memall.h"
 #include "models.h"
 #include "pelorobjs.h"
+#include "pelorglob.h"
 #include "physics.h"
+#include "qzbytes.h"
+#include "res.h"
+#include "shadow.h"
 #include "sun.h"
 
 namespace {
 
 constexpr Fixpoint kZero = Fixpoint::from_raw(0);
 constexpr Fixpoint kObjectSize = Fixpoint::from_int(5);
+// The chase cameras' and the object's radius when the exterior is missing.
+constexpr Fixpoint kDefaultRadius = Fixpoint::from_int(10);
+constexpr size_t kRadiusOffset = 56;  // in the exterior model's header
+
+// The type whose models are loaded, and the propeller record locked for
+// it (0: none).
+int current_aircraft = -1;
+Id locked_prop = 0;
 
 AircraftRecord* record_of(const _PelorObj* obj) {
   return obj ? static_cast<AircraftRecord*>(obj->user_data) : nullptr;
@@ -34,6 +48,42 @@ void set_visible(_PelorObj* obj, bool on) {
 }
 
 g3s_vector g3_of(const QVec3& v) { return {v.x.raw(), v.y.raw(), v.z.raw()}; }
+
+void release_prop() {
+  prop_record_set(nullptr, 0);
+  if (!locked_prop) return;
+  ResUnlockData(locked_prop);
+  if (ResIdValid(locked_prop) && gResDesc[locked_prop].lock == 0) ResDropData(locked_prop);
+  locked_prop = 0;
+}
+
+// The disc's record stays locked while in use: its textures' pixels are
+// the record's own bytes.
+void lock_prop(int type) {
+  const Id id = Id(AIRCRAFT_PROP_BASE + type);
+  const void* data = ResLockData(id);
+  if (!data) {
+    DbgWarning("Propeller record %d missing\n", int(id));
+    return;
+  }
+  locked_prop = id;
+  if (!prop_record_set(data, ResSize(id))) {
+    DbgWarning("Propeller record %d refused\n", int(id));
+    release_prop();
+  }
+}
+
+void unload_type(int c) {
+  model_unload(AIRCRAFT_CRASH_BASE + c);
+  model_unload(AIRCRAFT_MODEL_BASE + c);
+  model_unload(AIRCRAFT_INTERIOR_BASE + c);
+  model_unload(AIRCRAFT_INTERIOR2_BASE + c);
+  if (c != AIRCRAFT_GLIDER) release_prop();
+  if (AircraftRecord* rec = aircraft_record(); rec && rec->shadow) {
+    DeleteObj(rec->shadow);
+    rec->shadow = nullptr;
+  }
+}
 
 }  // namespace
 
@@ -71,6 +121,41 @@ AircraftRecord* aircraft_record() { return record_of(aircraft_obj); }
 void set_aircraft_model(int id) {
   if (AircraftRecord* rec = aircraft_record()) rec->model_id = id;
 }
+
+bool reload_plane(int type) {
+  if (type == current_aircraft) return true;
+  if (current_aircraft >= 0) {
+    unload_type(current_aircraft);
+    if (type == -1 && aircraft_obj) {
+      DeleteObj(aircraft_obj);
+      aircraft_obj = nullptr;
+    }
+  }
+  bool loaded = true;
+  if (type != -1) {
+    const int id = AIRCRAFT_MODEL_BASE + type;
+    loaded = model_load(id) == 0;
+    set_aircraft_model(id);
+    const g3s_model* model = model_get(id);
+    // A checked model's header is longer than the radius's offset.
+    const Fixpoint radius = model ? Fixpoint::from_raw(GetLE32s(model->bits() + kRadiusOffset)) : kDefaultRadius;
+    chase_plane_set_radius(radius);
+    if (aircraft_obj) {
+      aircraft_obj->size = metres_to_units(radius);
+      RefreshObjRefs(aircraft_obj);
+      aircraft_record()->shadow = model ? SetupShadowObject(aircraft_obj, model) : nullptr;
+    }
+    model_load(AIRCRAFT_CRASH_BASE + type);
+    model_load(AIRCRAFT_INTERIOR_BASE + type);
+    model_load(AIRCRAFT_INTERIOR2_BASE + type);
+    if (type != AIRCRAFT_GLIDER) lock_prop(type);
+    use_aircraft = type;
+  }
+  current_aircraft = type;
+  return loaded;
+}
+
+int reloaded_plane() { return current_aircraft; }
 
 bool UpdateAircraft(_PelorObj* obj) {
   MoveObj(obj, aircraft_position);

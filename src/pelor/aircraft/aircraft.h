@@ -27,6 +27,14 @@ struct AircraftRecord {
 };
 
 constexpr int AIRCRAFT_MODEL_BASE = 6800;
+// The other models of a type kept loaded with the exterior: the wreck and
+// the 3D cockpit's two interiors.
+constexpr int AIRCRAFT_CRASH_BASE = 6810;
+constexpr int AIRCRAFT_INTERIOR_BASE = 6805;
+constexpr int AIRCRAFT_INTERIOR2_BASE = 6825;
+// The propeller record of a powered type (the glider has none).
+constexpr int AIRCRAFT_PROP_BASE = 6851;
+constexpr int AIRCRAFT_GLIDER = 4;
 constexpr uint16_t AIRCRAFT_OBJ_FLAGS = 0x5000;  // updated, owns its record; shown by ShowAircraft
 constexpr uint16_t AIRCRAFT_VISIBLE = 0x8000;
 
@@ -46,6 +54,14 @@ void SetAircraftData(const ImageCoOrd& view_size, Fixpoint aspect);
 AircraftRecord* aircraft_record();
 // The model drawn from now on (0: none); nothing without the object.
 void set_aircraft_model(int id);
+
+// Switches the loaded models to those of an aircraft type, or to none
+// with -1, which also deletes the aircraft object. The same type again
+// does nothing. Answers whether the exterior model loaded; without it the
+// object draws nothing, has no shadow and a radius of 10 m.
+bool reload_plane(int type);
+// The type whose models are loaded, -1 for none.
+int reloaded_plane();
 
 // The object's callbacks: to aircraft_position and aircraft_orientation,
 // taking the pending tile steps; answers true.

@@ -301,13 +301,12 @@ void model_draw(int id, fix scale) {
   if (!models[slot]) return;
   set_textures(slot);
   if (scale > 0 && scale != FIX_UNIT) g3_scale_object(scale);
-  if (id == MODEL_FAN_ID) {
-    ParmBlock parm = {model_fan_angle};
-    g3_interpret_object(models[slot], parm);
-    model_fan_angle = static_cast<fixang>(model_fan_angle - 0x300);
-  } else {
-    g3_interpret_object(models[slot], nullptr);
-  }
+  // The fan gets its angle; the others no words of their own, so their
+  // moving parts stand at rest rather than take the last model's words.
+  ParmBlock parm = {};
+  if (id == MODEL_FAN_ID) parm[0] = model_fan_angle;
+  g3_interpret_object(models[slot], parm);
+  if (id == MODEL_FAN_ID) model_fan_angle = static_cast<fixang>(model_fan_angle - 0x300);
   set_all_default_textures();
 }
 

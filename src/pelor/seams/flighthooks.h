@@ -13,6 +13,7 @@
 #include "qvec3.h"
 
 class Cokpit;
+struct grs_canvas;
 
 // The flight's instructor, which is also its judge. The base teaches
 // nothing.
@@ -35,6 +36,9 @@ class FlightInstructor {
   virtual bool comments_all_positive() { return true; }
   // After the flight, in the pilot log's scope.
   virtual void end_lesson_comment() {}
+  // The aircraft broke up during the lesson, and was rebuilt after it.
+  virtual void wreck() {}
+  virtual void resume() {}
 };
 
 struct FlightHooks {
@@ -60,12 +64,33 @@ struct FlightHooks {
   void (*force_vcr_draw)();
   // The recorder display's mode (1: playing back).
   int (*vcr_mode)();
+
+  // The sortie's recorder, once its aircraft object exists, and after the
+  // last flight.
+  void (*sortie_tapes_start)();
+  void (*sortie_tapes_end)();
+  // A flight's decks: a new tape for the flight; for a playback (activity
+  // 4) the logged flight's; with demo the location's looping
+  // demonstration. And their end with the flight.
+  void (*flight_tapes_start)(int location, int plane, int activity, bool demo, int playback_flight);
+  void (*flight_tapes_end)();
+  // The tow plane's tape from now (the glider's aerotow start).
+  void (*tow_plane_start)(int64_t now);
+  // The ghost's deck at now, before the aircraft moves.
+  void (*ghost_snapshot)(int64_t now);
+  // The recorder display on the page being drawn.
+  void (*draw_vcr)(grs_canvas* canvas);
+  // The crash began (the guidance arrow and the notepad go), and the
+  // aircraft was rebuilt after one (the arrow comes back in a lesson).
+  void (*crash_started)();
+  void (*crash_rebuilt)();
 };
 
 extern FlightHooks flight_hooks;
 void reset_flight_hooks();
 
-// The flight's instructor while a sortie runs, else null.
-extern FlightInstructor* gInstructor;
+// The flight's instructor as the flight loop reaches it while a flight
+// runs, else null.
+extern FlightInstructor* flight_instructor;
 // The lesson of the flight (-1 none).
 int flight_lesson();

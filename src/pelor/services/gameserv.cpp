@@ -4,6 +4,7 @@
 #include "palfx.h"
 #include "pelorglob.h"
 #include "pelortimer.h"
+#include "recorder.h"
 
 void PelorPhysics::do_gray_out(long grey, long black) {
   ::do_gray_out(Fixpoint::from_raw(fix(grey)), Fixpoint::from_raw(fix(black)));
@@ -56,6 +57,8 @@ _PelorObj* PelorPhysics::setup_shadow_object(_PelorObj* owner, const void* model
 QVec3 PelorPhysics::sun_vec() {
   return pelor_effects_routes.sun_vec ? pelor_effects_routes.sun_vec() : WorldPhysics::sun_vec();
 }
+
+bool PelorPhysics::tow_tape(QVec3& pos, QVec3& vel) { return recorder_seam().tow_tape(pos, vel); }
 
 bool PelorLoop::find_data_file(const char* name, std::string& found) {
   char out[DATAPATH_NAME_MAX];

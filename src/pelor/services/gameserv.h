@@ -27,6 +27,9 @@ class PelorPhysics : public WorldPhysics {
   int particles_render(int sys, Camera& camera, const QVec3& reference, int side) override;
   _PelorObj* setup_shadow_object(_PelorObj* owner, const void* model) override;
   QVec3 sun_vec() override;
+
+  // The recorder's tow plane (recorder.h).
+  bool tow_tape(QVec3& pos, QVec3& vel) override;
 };
 
 // What the effects (particle systems, ground shadows, the sun) answer the

@@ -231,21 +231,22 @@ bool grio_preload_and_clut_compound_image_res_palref(Id id, Ref palref) {
   return clut_items(id, rgb);
 }
 
+bool grio_compound_palette(Id id, uint8_t* rgb) {
+  GrioFrame f;
+  const Ref first = MKREF(id, 0);
+  if (!ResIsCompound(id) || !grio_get_frame(first, &f) || f.palette == 0) return false;
+  // The record lies inside item 0, after its header.
+  const uint8_t* body = static_cast<const uint8_t*>(ResPtr(id));
+  const uint8_t* item = static_cast<const uint8_t*>(RefGetItem(first));
+  const size_t from = size_t(item - body), end = from + RefItemSize(first);
+  return f.palette >= from + GRIO_FRAME_HEADER && f.palette < end &&
+         palette_from_record(body + f.palette, end - f.palette, rgb);
+}
+
 bool grio_preload_and_clut_compound_image_res(Id id) {
   if (!lock_compound(id)) return false;
-  GrioFrame f;
   uint8_t rgb[768];
-  const Ref first = MKREF(id, 0);
-  bool fits = grio_get_frame(first, &f) && f.palette != 0;
-  if (fits) {
-    // The record lies inside item 0, after its header.
-    const uint8_t* body = static_cast<const uint8_t*>(ResPtr(id));
-    const uint8_t* item = static_cast<const uint8_t*>(RefGetItem(first));
-    const size_t from = size_t(item - body), end = from + RefItemSize(first);
-    fits = f.palette >= from + GRIO_FRAME_HEADER && f.palette < end &&
-           palette_from_record(body + f.palette, end - f.palette, rgb);
-  }
-  if (!fits) {
+  if (!grio_compound_palette(id, rgb)) {
     DbgWarning("Picture %d has no palette record that fits item 0\n", int(id));
     return false;
   }

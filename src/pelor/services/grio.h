@@ -74,6 +74,10 @@ long block_draw_callback(void* block, long count, long block_number);
 bool grio_preload_and_clut_compound_image_res_pal(Id id, const uint8_t* rgb);
 bool grio_preload_and_clut_compound_image_res_palref(Id id, Ref palref);
 bool grio_preload_and_clut_compound_image_res(Id id);
+// The palette record of compound picture id's item 0 laid over the current
+// palette into rgb (768 bytes); false when the resource or its record is
+// missing or does not fit.
+bool grio_compound_palette(Id id, uint8_t* rgb);
 
 // The 16-byte header, the pixel pointer written as 0.
 bool grio_write_bitmap_header_FILE(const grs_bitmap* bm, FILE* f);

@@ -24,5 +24,6 @@ int curPelorMode = 6;
 uint8_t sortie_running = 0;
 int use_aircraft = 0;
 uint8_t game_paused = 0;
+uint8_t hoops_running = 0;
 
 uint8_t cash_suspend_capacitor = 0;

@@ -33,6 +33,9 @@ extern uint8_t sortie_running;
 extern int use_aircraft;
 // Nothing moves while it is set.
 extern uint8_t game_paused;
+// 1 while a hoop course runs: the flight's set-up sets it, the recorder
+// and the course read it.
+extern uint8_t hoops_running;
 
 // The texture cache's suspend flag; the frame loop sets it, the cache as
 // built never reads it.

@@ -37,8 +37,7 @@ void blit(grs_bitmap* bm, int x, int y) {
 
 void clut_blit(grs_bitmap* bm, int x, int y) {
   // The screen's own colour table (none: the colours as they are).
-  uint8_t* table = grd_screen ? grd_screen->clut : nullptr;
-  grd_canvas_table->clut_bitmap[2 * bm->type + 1](bm, short(base_to_mode_x(x)), short(base_to_mode_y(y)), table);
+  show_bitmap_through(bm, x, y, grd_screen ? grd_screen->clut : nullptr);
 }
 
 }  // namespace
@@ -113,6 +112,10 @@ void show_font_message_wrap(const char* s, int x, int y, int width) {
 }
 
 void show_bitmap_clut(grs_bitmap* bm, int x, int y) { clut_blit(bm, x, y); }
+
+void show_bitmap_through(grs_bitmap* bm, int x, int y, uint8_t* table) {
+  grd_canvas_table->clut_bitmap[2 * bm->type + 1](bm, short(base_to_mode_x(x)), short(base_to_mode_y(y)), table);
+}
 
 void show_bitmap_ref_clut(Ref ref, int x, int y) {
   GrioFrame f;

@@ -46,6 +46,8 @@ void show_font_message_wrap(const char* s, int x, int y, int width);
 // and a compound item (a 28-byte frame header, then its pixels) likewise.
 void show_bitmap_clut(grs_bitmap* bm, int x, int y);
 void show_bitmap_ref_clut(Ref ref, int x, int y);
+// The same through a table of the caller's (null: the colours as they are).
+void show_bitmap_through(grs_bitmap* bm, int x, int y, uint8_t* table);
 // The same without the table.
 void show_bitmap(grs_bitmap* bm, int x, int y);
 void show_bitmap_ref(Ref ref, int x, int y);

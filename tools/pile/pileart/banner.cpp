@@ -4,9 +4,10 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "frames.h"
+#include "2d.h"
 #include "qzbytes.h"
 #include "pileraster.h"
+#include "pileres.h"
 
 namespace {
 
@@ -69,16 +70,7 @@ Bytes banner_item(const std::string& font_dir, uint32_t item_offset) {
   r.text(font, name, x + 6, y + 6, scale, kShadow);
   r.text(font, name, x, y, scale, kWhite);
 
-  // The frame header: the bitmap, its anchor, then where the palette record
-  // lies in the resource's data.
-  const size_t pixels = static_cast<size_t>(BANNER_W) * BANNER_H;
-  Bytes b(FRAME_HEADER + pixels + 4 + 768, 0);
-  put_frame_header(b.data(), BANNER_W, BANNER_H, 0, 0, item_offset + static_cast<uint32_t>(FRAME_HEADER + pixels));
-  std::copy(r.pixels().begin(), r.pixels().end(), b.begin() + FRAME_HEADER);
-  uint8_t* record = &b[FRAME_HEADER + pixels];
-  PutLE16(record, 0);
-  PutLE16(record + 2, 256);
-  const Bytes pal = banner_palette();
-  std::copy(pal.begin(), pal.end(), record + 4);
-  return b;
+  // The frame item, its palette record after the pixels.
+  const uint32_t record_at = item_offset + static_cast<uint32_t>(PILE_FRAME_HEADER + r.pixels().size());
+  return pile_frame_item(BANNER_W, BANNER_H, r.pixels(), record_at, pile_palette_record(0, banner_palette()));
 }

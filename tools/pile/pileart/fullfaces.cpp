@@ -4,7 +4,6 @@
 #include "layouts.h"
 #include "panel2d.h"
 #include "pileres.h"
-#include "qzbytes.h"
 
 namespace {
 
@@ -33,23 +32,17 @@ bool write_full_faces(ResFileNum out, const uint8_t* palette, const FontSource& 
   for (int a = 0; a < LAYOUT_AIRCRAFT; a++)
     for (int res = 0; res < LAYOUT_RESOLUTIONS; res++) {
       std::vector<Bytes> pictures, rects;
-      uint32_t offset = RefTableSize(4);
+      const uint32_t offset = RefTableSize(4);
       for (int k = 0; k < 4; k++) {
         const LayoutRect p = place(k, res);
         const int w = p.right - p.left, h = p.bottom - p.top;
         Raster face(w, h, 0);
         paint_dial_face(face, 0, 0, w, h, kItems[k], a, style, font);
-        Bytes item = block_picture(face, 0, 0);
-        if (k == 0) {
-          PutLE32(&item[24], offset + uint32_t(item.size()));
-          Bytes record(4, 0);
-          PutLE16(&record[0], 0);
-          PutLE16(&record[2], kRecordColours);
-          record.insert(record.end(), palette, palette + 3 * kRecordColours);
-          item.insert(item.end(), record.begin(), record.end());
-        }
-        offset += uint32_t(item.size());
-        pictures.push_back(item);
+        // Item 0 carries the palette record after its pixels.
+        const uint32_t record_at = k == 0 ? offset + uint32_t(PILE_FRAME_HEADER + face.pixels().size()) : 0;
+        const Bytes record =
+            k == 0 ? pile_palette_record(0, Bytes(palette, palette + 3 * kRecordColours)) : Bytes();
+        pictures.push_back(pile_frame_item(w, h, face.pixels(), record_at, record));
         rects.push_back(layout_rect_item(p));
       }
       const int k = 4 * a + res;

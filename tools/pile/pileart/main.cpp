@@ -7,10 +7,12 @@
 // catalogues already in GENPILE (a location's two catalogues must share
 // that palette, since one table serves both).
 // cokres.res: the sun 10050, in the flight palette's sun colours; the
-// cockpits' screen layouts 10151..10170; the instrument panel's pictures
-// 10051..10070 and their palettes 10071..10090; the full-screen dials'
-// pictures 10131..10150 and places 10191..10210; the 3D cockpit's dial
-// rectangles 10040..10044 from the table the panel textures are painted at.
+// cockpits' screen layouts 10151..10170; the recorder display's artwork
+// 7546..7550; the instructor's edge arrows 1118; the instrument panel's
+// pictures 10051..10070 and their palettes 10071..10090; the full-screen
+// dials' pictures 10131..10150 and places 10191..10210; the 3D cockpit's
+// dial rectangles 10040..10044 from the table the panel textures are
+// painted at.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -18,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "arrows.h"
 #include "banner.h"
 #include "cokrects.h"
 #include "fullfaces.h"
@@ -28,6 +31,7 @@
 #include "pileres.h"
 #include "res.h"
 #include "sun.h"
+#include "vcrart.h"
 #include "world.h"
 
 namespace {
@@ -36,6 +40,7 @@ constexpr int kLocations = 11;
 constexpr Id kFlightLighting = 6701;
 constexpr Id kBannerPalette = 7400, kBanner = 7401;
 constexpr Id kSun = 10050;
+constexpr Id kArrows = 1118;
 
 // Palette 2048 of one catalogue, or null.
 std::unique_ptr<Palette> catalogue_palette(const std::string& folder, int location, int smallp) {
@@ -130,7 +135,8 @@ int main(int argc, char** argv) {
       write_file(folder + "/scrnres.res",
                  [&](ResFileNum out) { return write_lighting_tables(folder, out) && write_banner(out); }) &&
       write_file(folder + "/cokres.res", [&](ResFileNum out) {
-        return write_sun(folder, out) && write_cockpit_layouts(out) && write_cockpit_art(folder, out);
+        return write_sun(folder, out) && write_cockpit_layouts(out) && vcrart::write(out, PILE_FONT_DIR) &&
+               pile_write_compound(out, kArrows, arrow_items()) && write_cockpit_art(folder, out);
       });
   ResShutdown();
   return ok ? 0 : 1;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "dialfaces.h"
-#include "frames.h"
 #include "layouts.h"
 #include "pileres.h"
 
@@ -64,10 +63,7 @@ Raster panel2d_picture(int a, int res, const FontSource& font) {
 }
 
 Bytes block_picture(const Raster& r, int x, int y) {
-  Bytes b(FRAME_HEADER + r.pixels().size(), 0);
-  put_frame_header(b.data(), r.width(), r.height(), x, y, 0);
-  std::copy(r.pixels().begin(), r.pixels().end(), b.begin() + FRAME_HEADER);
-  return b;
+  return pile_frame_item(r.width(), r.height(), r.pixels(), 0, {}, x, y);
 }
 
 bool write_panel2d(ResFileNum out, const uint8_t* palette, const FontSource& font) {

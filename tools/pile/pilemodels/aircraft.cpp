@@ -1,4 +1,4 @@
-#include "aircraft.h"
+#include "pileaircraft.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,14 +4,16 @@
 // and 6825 + a, the wreck 6810 + a (one item per piece), the ghost 6815 + a;
 // their texture lists (model id + 100); the textures with their palettes
 // (texture id + 200); the propeller records 6851 + a of the powered
-// aircraft; the model colours 6855.
+// aircraft; the model colours 6855. The clubhouse's objects 6830..6850
+// with their lists and their textures 7100..7143 (each with its palette).
 #include <cstdio>
 #include <exception>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "aircraft.h"
+#include "pileaircraft.h"
+#include "frontobjects.h"
 #include "pileres.h"
 #include "qzbytes.h"
 #include "res.h"
@@ -46,6 +48,14 @@ bool write_all(ResFileNum f) {
       ok = pile_write_plain(f, Id(tx.id), tx.bytes) && pile_write_plain(f, Id(tx.id + 200), palette);
     }
     if (a < 4 && ok) ok = pile_write_plain(f, Id(6851 + a), prop_resource(a));
+  }
+  for (const FrontModel& m : front_models()) {
+    if (!ok) break;
+    ok = pile_write_compound(f, Id(m.id), {m.model}) && pile_write_plain(f, Id(m.id + 100), texture_list(m.textures));
+  }
+  for (const Texture& tx : front_texture_resources(PILE_FONT_DIR)) {
+    if (!ok) break;
+    ok = pile_write_plain(f, Id(tx.id), tx.bytes) && pile_write_plain(f, Id(tx.id + 200), palette);
   }
   return ok;
 }

@@ -77,6 +77,24 @@ uint8_t shade(int ramp, int level) {  // level 0..15
   return static_cast<uint8_t>(ramp + level);
 }
 
+// The main colour and the stripe colour of each aircraft's skins.
+struct Scheme {
+  Rgb base, stripe;
+};
+Scheme scheme(int a) {
+  switch (a) {
+    case 0: return {kModelColours[0], {245, 245, 240}};
+    case 1: return {kModelColours[3], kModelColours[5]};
+    case 2: return {kModelColours[6], kModelColours[7]};
+    case 3: return {kModelColours[9], kModelColours[10]};
+    default: return {kModelColours[12], {255, 150, 40}};
+  }
+}
+
+const char* kRegistration[5] = {"VL-EXA", "VL-DEC", "VL-PIT", "VL-SUA", "VL-GLD"};
+
+}  // namespace
+
 // The palette colour nearest to a model colour, among the ramps.
 uint8_t nearest(const Bytes& pal, Rgb c) {
   int best = 1;
@@ -107,23 +125,6 @@ Bytes bitmap(const Raster& r) {
   return b;
 }
 
-// The main colour and the stripe colour of each aircraft's skins.
-struct Scheme {
-  Rgb base, stripe;
-};
-Scheme scheme(int a) {
-  switch (a) {
-    case 0: return {kModelColours[0], {245, 245, 240}};
-    case 1: return {kModelColours[3], kModelColours[5]};
-    case 2: return {kModelColours[6], kModelColours[7]};
-    case 3: return {kModelColours[9], kModelColours[10]};
-    default: return {kModelColours[12], {255, 150, 40}};
-  }
-}
-
-const char* kRegistration[5] = {"VL-EXA", "VL-DEC", "VL-PIT", "VL-SUA", "VL-GLD"};
-
-}  // namespace
 
 Bytes model_palette() {
   Bytes p(768, 0);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "pileraster.h"
+
 namespace pilemodels {
 
 typedef std::vector<uint8_t> Bytes;
@@ -51,6 +53,11 @@ AircraftTextures aircraft_textures(int a);
 
 // The palette of every model texture (768 bytes).
 Bytes model_palette();
+// The palette's entry nearest to a colour (never 0).
+uint8_t nearest(const Bytes& palette, Rgb c);
+// A texture resource: the 16-byte header and the raster's pixels; the
+// raster's sides must be powers of two.
+Bytes bitmap(const Raster& r);
 // Texture resources of aircraft a by id, each a 16-byte header and pixels.
 struct Texture {
   int id;

@@ -63,34 +63,47 @@ std::vector<std::string> piletext_items(const std::map<int, std::string>& items)
   return v;
 }
 
-bool piletext_read_folder(const std::string& folder, std::vector<PiletextResource>* out, std::string* error) {
+bool piletext_folder_files(const std::string& folder, std::vector<PiletextFile>* out, std::string* error) {
   out->clear();
-  std::vector<std::filesystem::path> files;
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(folder, ec))
-    if (e.path().extension() == ".txt") files.push_back(e.path());
+    if (e.path().extension() == ".txt") out->push_back({e.path().string(), ""});
   if (ec) {
     *error = folder + ": " + ec.message();
     return false;
   }
+  for (PiletextFile& f : *out) {
+    std::ifstream in(f.path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) {
+      *error = f.path + ": cannot read it";
+      return false;
+    }
+    f.text = text.str();
+  }
+  return true;
+}
+
+bool piletext_read_folder(const std::string& folder, std::vector<PiletextResource>* out, std::string* error) {
+  out->clear();
+  std::vector<PiletextFile> files;
+  if (!piletext_folder_files(folder, &files, error)) return false;
   std::set<int> ids;
-  for (const std::filesystem::path& f : files) {
+  for (const PiletextFile& f : files) {
     int id = 0;
-    if (!piletext_id_of(f.string(), &id)) {
-      *error = f.string() + ": the name does not begin with a resource id";
+    if (!piletext_id_of(f.path, &id)) {
+      *error = f.path + ": the name does not begin with a resource id";
       return false;
     }
     if (!ids.insert(id).second) {
-      *error = f.string() + ": a second file for resource " + std::to_string(id);
+      *error = f.path + ": a second file for resource " + std::to_string(id);
       return false;
     }
-    std::ifstream in(f, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
     std::map<int, std::string> items;
     std::string why;
-    if (!in || !piletext_parse(text.str(), &items, &why)) {
-      *error = f.string() + ": " + (why.empty() ? "cannot read it" : why);
+    if (!piletext_parse(f.text, &items, &why)) {
+      *error = f.path + ": " + why;
       return false;
     }
     out->push_back({id, piletext_items(items)});

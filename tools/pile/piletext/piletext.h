@@ -17,6 +17,13 @@ bool piletext_id_of(const std::string& file_name, int* id);
 // Items 0 up to the highest given, the others empty.
 std::vector<std::string> piletext_items(const std::map<int, std::string>& items);
 
+// The text of every "*.txt" file of a folder; false with a message naming
+// the folder or the file that cannot be read.
+struct PiletextFile {
+  std::string path, text;
+};
+bool piletext_folder_files(const std::string& folder, std::vector<PiletextFile>* out, std::string* error);
+
 struct PiletextResource {
   int id;
   std::vector<std::string> items;

@@ -1,0 +1,38 @@
+#include "flightlesson.h"
+
+#include "cokpit.h"
+#include "judgeview.h"
+#include "lesson.h"
+
+namespace {
+
+constexpr int kTextColour = 3, kTitleColour = 23;
+
+}  // namespace
+
+FlightLesson::FlightLesson() : instructor(Fixpoint::from_raw(0)) { gInstructor = &instructor; }
+
+FlightLesson::FlightLesson(const LessonTables& tables) : instructor(Fixpoint::from_raw(0), tables) {
+  gInstructor = &instructor;
+}
+
+FlightLesson::~FlightLesson() {
+  if (gInstructor == &instructor) gInstructor = nullptr;
+}
+
+void FlightLesson::set_lesson(int lesson) {
+  instructor.set_lesson(lesson);
+  lesson_ = instructor.lesson_number;
+}
+
+int FlightLesson::start_altitude() const {
+  if (lesson_ < 0 || !instructor.lesson) return 0;
+  return instructor.lesson->tables.min_altitude[lesson_];
+}
+
+void FlightLesson::frame(int64_t now, const QVec3& position, const Matrix33& orientation, Fixpoint, Cokpit* cokpit) {
+  if (cadence.frame(now, flight_model_frame(position, orientation), lesson_ >= 0)) steps++;
+  if (cokpit) instructor.blah_blah(cokpit->get_judge_comment_draw_canvas(), kTextColour, 0, kTitleColour);
+}
+
+FlightInstructor* new_flight_lesson() { return new FlightLesson; }
