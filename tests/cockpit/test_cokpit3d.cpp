@@ -17,6 +17,7 @@
 #include "dialdrv.h"
 #include "dials_fixture.h"
 #include "ltable.h"
+#include "memprefs.h"
 #include "modelbuild.h"
 #include "models.h"
 #include "prefs.h"
@@ -93,15 +94,6 @@ Bytes fs_pixels(int side) {
       if (std::hypot(x + 0.5 - side / 2.0, y + 0.5 - side / 2.0) < side / 2.0) px[size_t(y) * side + x] = kFsFace;
   return px;
 }
-
-struct MemoryPrefs : PrefStore {
-  PreferencesLogEntry e{};
-  bool read(PreferencesLogEntry& out) override {
-    out = e;
-    return true;
-  }
-  void write(const PreferencesLogEntry& in) override { e = in; }
-};
 
 class Virtual : public CokpitTest {
  protected:
