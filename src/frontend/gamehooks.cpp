@@ -5,6 +5,8 @@
 #include "flightlesson.h"
 #include "instrsvc.h"
 #include "flightloop.h"
+#include "notepad.h"
+#include "wireframe.h"
 #include "particles.h"
 #include "recording.h"
 #include "tapeflight.h"
@@ -44,6 +46,15 @@ void head_turn(int look) { hkey_look = look; }
 void particles_on(bool on) { global_particlesys_disable = on ? 0 : 1; }
 // What the instructor asks of the flight.
 void end_flight_now() { mainloop_dun_func(0, 0, nullptr); }
+void make_notepad() { notepad_make(); }
+void write_notepad(Ref text) {
+  if (instruct_npad && text) instruct_npad->write(text);
+}
+void restart_trail() {
+  if (!gModeData.wireframe) return;
+  gModeData.wireframe->trail.clear();
+  gModeData.wireframe->trail.span = Fixpoint::from_int(300);
+}
 bool tape_playing() { return recording && recording->get_playback_status() == 1; }
 void stop_playback() {
   if (recording) recording->stop();
@@ -67,6 +78,9 @@ void install_game_hooks() {
   flight_hooks.end_flight = end_flight;
   flight_hooks.buy_new_plane = buy_new_plane;
   pelor_hooks.get_where_which_from_recording = tape_of_flight;
+  instructor_services.notepad_create = make_notepad;
+  instructor_services.notepad_write = write_notepad;
+  instructor_services.trail_restart = restart_trail;
   instructor_services.end_flight = end_flight_now;
   instructor_services.tape_playing = tape_playing;
   instructor_services.stop_playback = stop_playback;

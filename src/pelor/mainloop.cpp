@@ -12,6 +12,7 @@
 #include "aircraft.h"
 #include "audio.h"
 #include "air.h"
+#include "arrow.h"
 #include "chasecam.h"
 #include "cokpit.h"
 #include "config.h"
@@ -29,6 +30,7 @@
 #include "land.h"
 #include "ltable.h"
 #include "models.h"
+#include "notepad.h"
 #include "movra.h"
 #include "onscreen.h"
 #include "palette.h"
@@ -47,6 +49,7 @@
 #include "sun.h"
 #include "thermals.h"
 #include "tow.h"
+#include "wireframe.h"
 #include "world.h"
 #include "wrldload.h"
 #include "wsshell.h"
@@ -277,6 +280,7 @@ void mainloop(int location, int small, int plane, fbocode& code) {
   loading_step();
   SetupAircraftObject(smoke, dust);
   flight_hooks.sortie_tapes_start();
+  arrow_init();
   loading_step();
   loading_step();
 
@@ -356,6 +360,7 @@ void mainloop(int location, int small, int plane, fbocode& code) {
     gr_set_pal(0, 256, kBlack);
     check_pref(Pref::cockpit);
     gr_set_pal(0, 256, World::palette->data());
+    if (Cokpit* c = current_cokpit()) gModeData.wireframe = new Wireframe(*c);
     check_pref(Pref::camera);
 
     logging = code.kind != 4 ? 1 : 0;
@@ -365,6 +370,10 @@ void mainloop(int location, int small, int plane, fbocode& code) {
       audio_wind_on();
       audio_engine_startup((code.flags & (kGroundStart | kPlaceZeroStart)) != 0);
       audio_maint_creak(1, nullptr);
+    }
+    if (instruct_npad) {
+      instruct_npad->new_page();
+      instruct_npad->reset_clut();
     }
     frame_clock.last = shell ? game_time_of_ticks(shell->GetTime()) : 0;
     frame_clock.previous = frame_clock.last;
@@ -391,12 +400,15 @@ void mainloop(int location, int small, int plane, fbocode& code) {
     }
     audio_engine_off();
     hoops_running = 0;
+    notepad_clear();
     const fbocode before = code;
     code = answer;
     int new_location = location;
     decode_fbo_loc_plane(answer, new_location, use_aircraft);
     if (fly_again_after(before, answer, location, new_location)) fly_again = 1;
     flight_hooks.flight_tapes_end();
+    delete gModeData.wireframe;
+    gModeData.wireframe = nullptr;
     flight_instructor = nullptr;
     delete instructor;
   }
@@ -407,6 +419,7 @@ void mainloop(int location, int small, int plane, fbocode& code) {
   audio_wind_off();
   if (still_playing_game) audio_engine_wind_shutdown();
   reload_plane(-1);
+  arrow_punt();
   flight_particles_free();
   thermals_punt();
   particlesys_tluc_parm_list_free();

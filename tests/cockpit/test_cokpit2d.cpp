@@ -8,7 +8,6 @@
 
 #include <set>
 
-#include "cokbits.h"
 #include "cokfix.h"
 #include "cokpit2d.h"
 #include "dialdrv.h"
@@ -87,7 +86,7 @@ class Panel : public CokpitTest {
     ASSERT_TRUE(grio_make_clut_res(10071, clut, false));
     palette_before.assign(768, 0);
     gr_get_pal(0, 256, palette_before.data());
-    reset_dial_state();
+    reset_instruments();
     idle_calls = loads = 0;
   }
   void TearDown() override {
@@ -301,19 +300,6 @@ TEST_F(Panel, EveryBlockItTookIsGivenBack) {
   EXPECT_TRUE(live.empty()) << live.size();
   gr_set_malloc(m);
   gr_set_free(f);
-}
-
-void* no_memory(size_t) { return nullptr; }
-
-TEST_F(Panel, WithoutMemoryForABackdropTheGameEnds) {
-  const grt_malloc m = gr_malloc;
-  gr_set_malloc(no_memory);
-  const std::string message = fatal_message([] { _make_bitmap(40, 36); });
-  gr_set_malloc(m);
-  EXPECT_NE(message.find("Can't make dial backdrops...."), std::string::npos) << message;
-  uint8_t* p = _make_bitmap(40, 36);
-  ASSERT_NE(p, nullptr);
-  gr_free(p);
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ class Virtual : public CokpitTest {
     pref_set_defaults(&prefs.e);
     set_pref_store(&prefs);
     use_prefs(&prefs.e);
-    reset_dial_state();
+    reset_instruments();
     aircraft_orientation = IdentityMatrix33();
     sun_vec_unit = V(0, 0, 1);
     cokpit_fullscreen_dials = 0;

@@ -7,13 +7,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "2d.h"
 #include "cokpit.h"
 #include "gametest.h"
 #include "grio.h"
+#include "palette.h"
 #include "png_read.h"
+#include "qzbytes.h"
 #include "res.h"
 
 namespace {
@@ -193,46 +198,160 @@ TEST_F(ProgramTest, FullThrottleRollsDownTheRunway) {
       << out;
   const PngImage still = png_read8("still.png"), braked = png_read8("braked.png"), rolling = png_read8("rolling.png");
   ASSERT_EQ(still.error + braked.error + rolling.error, "");
-  // The runway below the horizon: still while braked, moving afterwards.
-  auto changed = [](const PngImage& p, const PngImage& q) {
+  // The runway below the horizon, in the lower quarter of the default
+  // view's world (the top half): still while braked, moving afterwards.
+  const int rows = still.h / 8, area = still.w * rows;
+  auto changed = [rows](const PngImage& p, const PngImage& q) {
     int n = 0;
-    for (int y = p.h * 3 / 4; y < p.h; y++)
+    for (int y = p.h / 2 - rows; y < p.h / 2; y++)
       for (int x = 0; x < p.w; x++) n += p.at(x, y) != q.at(x, y);
     return n;
   };
-  EXPECT_LT(changed(still, braked), still.w * still.h / 100);
-  EXPECT_GT(changed(braked, rolling), still.w * still.h / 20);
+  EXPECT_LT(changed(still, braked), area / 25);
+  EXPECT_GT(changed(braked, rolling), area / 5);
+}
+
+// The default view is the half-screen cockpit: the world in the top half,
+// the aircraft's panel below it as its picture and palette give it, the
+// needles only inside the dials. Pulling up, the aircraft climbs (the
+// vertical speed needle above its zero) and the altimeter's needles turn.
+TEST_F(ProgramTest, TheDefaultViewHasTheWorldAboveAndTheLiveDialsBelow) {
+  ASSERT_EQ(run("3 key 0x50 down\n1250 capture a\n1450 capture b\n1455 key 0x50 up\n1460 press 0x10\n", "+fly" + kPile),
+            1)
+      << out;
+  const PngImage a = png_read8("a.png"), b = png_read8("b.png");
+  ASSERT_EQ(a.error + b.error, "");
+  ASSERT_EQ(a.w, 640);
+  ASSERT_EQ(a.h, 480);
+
+  // The Extra's panel at 640 x 480 as the cockpit draws it: its pixels
+  // through its palette into location 3's colours.
+  const ResFileNum cat = ResOpenResFile(VELIVAR_GENPILE "/cat03bg.res", ROM_READ);
+  ASSERT_GE(cat, 0);
+  std::unique_ptr<Palette> world(Palette::read_res());
+  ResCloseResFile(cat);
+  ASSERT_TRUE(world);
+  ASSERT_GE(ResOpenResFile(VELIVAR_GENPILE "/cokres.res", ROM_READ), 0);
+  uint8_t kept[768];
+  gr_get_pal(0, 256, kept);
+  gr_set_pal(0, 256, world->data());
+  ASSERT_EQ(gr_init_ipal(), 0);
+  uint8_t clut[256];
+  const bool mapped = grio_make_clut_res(10113, clut, false);
+  gr_free_ipal();
+  gr_set_pal(0, 256, kept);
+  ASSERT_TRUE(mapped);
+  GrioFrame panel;
+  ASSERT_TRUE(grio_read_frame(static_cast<uint8_t*>(ResLockData(10093)), ResSize(10093), &panel));
+  ASSERT_EQ(panel.y, 240);
+  struct Rect {
+    int x0, y0, x1, y1;
+    bool has(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+  } dial[5];
+  for (int i = 0; i < 5; i++) {
+    const uint8_t* r = static_cast<const uint8_t*>(RefGetItem(MKREF(10173, i)));
+    ASSERT_NE(r, nullptr);
+    dial[i] = {int16_t(GetLE16(r)), int16_t(GetLE16(r + 2)), int16_t(GetLE16(r + 4)), int16_t(GetLE16(r + 6))};
+  }
+  auto panel_at = [&](int x, int y) { return clut[panel.bm.bits[size_t(y - 240) * panel.bm.row + size_t(x)]]; };
+
+  int off_panel = 0, world_moved = 0;
+  std::set<uint8_t> world_colours;
+  for (const PngImage* shot : {&a, &b})
+    for (int y = 240; y < 480; y++)
+      for (int x = 0; x < 640; x++) {
+        bool in_dial = false;
+        for (const Rect& r : dial) in_dial = in_dial || r.has(x, y);
+        off_panel += !in_dial && shot->at(x, y) != panel_at(x, y);
+      }
+  for (int y = 0; y < 240; y++)
+    for (int x = 0; x < 640; x++) {
+      world_moved += a.at(x, y) != b.at(x, y);
+      world_colours.insert(a.at(x, y));
+    }
+  EXPECT_EQ(off_panel, 0);
+  EXPECT_GT(world_moved, 640 * 240 / 4);
+  EXPECT_GT(world_colours.size(), 20u);
+  auto blue = [](const PngImage& p, int x, int y) {
+    const uint8_t* c = &p.palette[3 * p.at(x, y)];
+    return c[2] > c[0] + 30;
+  };
+  EXPECT_TRUE(blue(a, 320, 2)) << "sky at the top";
+
+  // A needle's pixels: where a dial differs from its face.
+  auto needle = [&](const PngImage& p, const Rect& r) {
+    std::vector<int> at;
+    for (int y = r.y0; y < r.y1; y++)
+      for (int x = r.x0; x < r.x1; x++)
+        if (p.at(x, y) != panel_at(x, y)) at.push_back(y * 640 + x);
+    return at;
+  };
+  const Rect& alt = dial[2];
+  const std::vector<int> alt_a = needle(a, alt), alt_b = needle(b, alt);
+  EXPECT_GT(alt_a.size(), 100u);
+  EXPECT_GT(alt_b.size(), 100u);
+  EXPECT_NE(alt_a, alt_b) << "the altimeter's needles turned";
+  // Climbing: the vertical speed needle's head (colour 53) above the
+  // dial's middle, between its zero at 9 o'clock and +20 at 3 o'clock.
+  const Rect& vsi = dial[0];
+  for (const PngImage* shot : {&a, &b}) {
+    long above = 0, below = 0;
+    const int mid = (vsi.y0 + vsi.y1) / 2;
+    for (int y = vsi.y0; y < vsi.y1; y++)
+      for (int x = vsi.x0; x < vsi.x1; x++)
+        if (shot->at(x, y) == 53 && panel_at(x, y) != 53) {
+          if (y < mid - 2) above++;
+          if (y > mid + 2) below++;
+        }
+    EXPECT_GT(above, 5 * below + 20);
+  }
+  ResUnlockData(10093);
 }
 
 // The inside views as a capture shows them: the 3D cockpit's interior
-// holds its black instrument faces low in the picture; the panel holds
-// the picture the panel was drawn from round its windows; the others show
-// the world alone.
-enum class Seen { INTERIOR, PANEL, WORLD };
+// holds its black instrument faces low in the picture; the panel and the
+// half-screen view hold the pictures they were drawn from round their
+// windows and dials; the full-screen view shows the world alone.
+enum class Seen { INTERIOR, PANEL, HALF, WORLD };
 
-// Pixels of colour 0 (the interior's instrument faces) in the lower half.
+// Pixels of colour 0 (the interior's instrument faces) in the lower half,
+// between the judge's window and the notepad.
 int faces_below(const PngImage& img) {
   int n = 0;
   for (int y = img.h / 2; y < img.h; y++)
-    for (int x = 0; x < img.w; x++) n += img.at(x, y) == 0;
+    for (int x = img.w * 5 / 16; x < img.w * 11 / 16; x++) n += img.at(x, y) == 0;
   return n;
 }
 
 bool inside(const ImageExtent& e, int x, int y) { return x >= e.x && x < e.x + e.width && y >= e.y && y < e.y + e.height; }
 
-// The share of the pixels off the layout's windows and dials that show the
-// panel picture's colours (the picture drawn through its own palette).
-double panel_share(const PngImage& img, const Layout& l, const uint8_t* picture, const uint8_t* colours) {
-  const ImageExtent* skip[] = {&l.e0, &l.e1, &l.e2, &l.e3, &l.e4, &l.e5, &l.e6, &l.e7, &l.e8, &l.e9};
+// A cockpit's block picture as stored, with the palette it was drawn in.
+struct Stored {
+  int x = 0, y = 0, w = 0, h = 0;
+  const uint8_t* px = nullptr;
+  Bytes colours = Bytes(768);
+};
+Stored stored(Id picture, Id palette) {
+  Stored p;
+  const uint8_t* b = static_cast<const uint8_t*>(ResLockData(picture));
+  if (!b || !ResExtractData(palette, p.colours.data())) return p;
+  p.w = GetLE16(b + 8), p.h = GetLE16(b + 10), p.x = GetLE16s(b + 16), p.y = GetLE16s(b + 18);
+  if (ResSize(picture) == 28u + size_t(p.w) * size_t(p.h)) p.px = b + 28;
+  return p;
+}
+
+// The share of the picture's pixels off the windows and dials that the
+// capture shows in the picture's colours.
+double picture_share(const PngImage& img, const Stored& p, const std::vector<ImageExtent>& skip) {
   int same = 0, all = 0;
-  for (int y = 0; y < img.h; y++)
-    for (int x = 0; x < img.w; x++) {
+  for (int y = 0; y < p.h; y++)
+    for (int x = 0; x < p.w; x++) {
       bool off = true;
-      for (const ImageExtent* e : skip) off = off && !inside(*e, x, y);
+      for (const ImageExtent& e : skip) off = off && !inside(e, p.x + x, p.y + y);
       if (!off) continue;
       all++;
-      const uint8_t* a = &img.palette[3 * img.at(x, y)];
-      const uint8_t* b = &colours[3 * picture[size_t(y) * img.w + x]];
+      const uint8_t* a = &img.palette[3 * img.at(p.x + x, p.y + y)];
+      const uint8_t* b = &p.colours[3 * p.px[size_t(y) * p.w + x]];
       same += std::abs(a[0] - b[0]) <= 24 && std::abs(a[1] - b[1]) <= 24 && std::abs(a[2] - b[2]) <= 24;
     }
   return all ? double(same) / all : 0;
@@ -258,24 +377,27 @@ TEST_F(ProgramTest, F5AndF6StepThroughTheInsideViews) {
             1)
       << out;
   ASSERT_GE(ResOpenResFile(VELIVAR_GENPILE "/cokres.res", ROM_READ), 0);
+  // The Extra's panel and half-screen pictures at 640 x 480.
   const Layout l = Cokpit::which_layout(20, 0);
-  const uint8_t* stored = static_cast<const uint8_t*>(ResLockData(10053));
-  ASSERT_NE(stored, nullptr);
-  ASSERT_EQ(ResSize(10053), 28u + 640u * 480u);
-  Bytes colours(768);
-  ASSERT_TRUE(ResExtractData(10073, colours.data()));
+  const Stored panel = stored(10053, 10073), half = stored(10093, 10113);
+  ASSERT_NE(panel.px, nullptr);
+  ASSERT_NE(half.px, nullptr);
+  const std::vector<ImageExtent> panel_holes = {l.e0, l.e1, l.e2, l.e3, l.e4, l.e5, l.e6, l.e7, l.e8, l.e9};
+  std::vector<ImageExtent> half_holes = {l.e9};
+  for (int i = 0; i < 5; i++) half_holes.push_back(Cokpit::read_rect(10173, i));
   const struct {
     const char* name;
     Seen seen;
-  } shots[] = {{"f2", Seen::INTERIOR}, {"f1", Seen::WORLD}, {"f0", Seen::PANEL}, {"f3", Seen::WORLD},
-               {"b0", Seen::PANEL},    {"b1", Seen::WORLD}, {"b2", Seen::INTERIOR}, {"b3", Seen::WORLD}};
+  } shots[] = {{"f2", Seen::INTERIOR}, {"f1", Seen::WORLD}, {"f0", Seen::PANEL}, {"f3", Seen::HALF},
+               {"b0", Seen::PANEL},    {"b1", Seen::WORLD}, {"b2", Seen::INTERIOR}, {"b3", Seen::HALF}};
   for (const auto& s : shots) {
     const PngImage img = png_read8(std::string(s.name) + ".png");
     ASSERT_EQ(img.error, "") << s.name;
     ASSERT_EQ(img.w, 640);
-    EXPECT_EQ(faces_below(img) > 5000, s.seen == Seen::INTERIOR) << s.name << " " << faces_below(img);
-    const double share = panel_share(img, l, stored + 28, colours.data());
-    EXPECT_EQ(share > 0.95, s.seen == Seen::PANEL) << s.name << " " << share;
+    EXPECT_EQ(faces_below(img) > 2500, s.seen == Seen::INTERIOR) << s.name << " " << faces_below(img);
+    const double on_panel = picture_share(img, panel, panel_holes), on_half = picture_share(img, half, half_holes);
+    EXPECT_EQ(on_panel > 0.95, s.seen == Seen::PANEL) << s.name << " " << on_panel;
+    EXPECT_EQ(on_half > 0.95, s.seen == Seen::HALF) << s.name << " " << on_half;
     if (s.seen == Seen::PANEL) {
       for (const ImageExtent* e : {&l.e0, &l.e1, &l.e2}) EXPECT_GE(distinct_colours(img, *e), 8) << s.name;
     }
@@ -327,7 +449,7 @@ TEST_F(ProgramTest, The3DCockpitsNeedlesMoveAndTheHeadTurnsTheView) {
   for (size_t i = 0; i < a.marked.size(); i++) moved += a.marked[i] != b.marked[i];
   EXPECT_GT(moved, 40);
   // Looking left the panel and its faces swing out to the right.
-  EXPECT_GT(faces_below(fast), 5000);
+  EXPECT_GT(faces_below(fast), 2500);
   EXPECT_LT(faces_below(looked), faces_below(fast) / 10);
 }
 
@@ -346,30 +468,31 @@ TEST_F(ProgramTest, TheGliderClimbsOnTowAndIsReleased) {
   EXPECT_FALSE(says("No tow-plane tape")) << out;
   const PngImage ground = png_read8("ground.png"), towed = png_read8("towed.png"), free = png_read8("free.png");
   ASSERT_EQ(ground.error + towed.error + free.error, "");
-  // The rope: a thin light grey line from the nose, in the middle of the
-  // picture below the horizon: the rows there that hold a light grey pixel
-  // with no light grey 3 pixels either side.
+  // The default view: the world in the top half, the panel below. The
+  // rope: a thin light grey line from the nose, in the middle of the world
+  // below the horizon: the rows there that hold a light grey pixel with no
+  // light grey 3 pixels either side.
   auto rope = [](const PngImage& p) {
     auto light = [&](int x, int y) {
       const uint8_t* c = &p.palette[3 * p.at(x, y)];
       return c[0] > 180 && std::abs(c[0] - c[1]) < 6 && std::abs(c[1] - c[2]) < 6;
     };
     int rows = 0;
-    for (int y = p.h / 2; y < p.h; y++) {
+    for (int y = p.h / 4; y < p.h / 2 - 4; y++) {
       bool line = false;
       for (int x = p.w / 2 - 20; x < p.w / 2 + 20 && !line; x++) line = light(x, y) && !light(x - 3, y) && !light(x + 3, y);
       rows += line;
     }
     return rows;
   };
-  EXPECT_GT(rope(ground), 50);
-  EXPECT_GT(rope(towed), 80);
-  EXPECT_LT(rope(free), 40);
-  // Aloft: no runway grey at the bottom of the picture any more.
+  EXPECT_GT(rope(ground), 40);
+  EXPECT_GT(rope(towed), 40);
+  EXPECT_LT(rope(free), 25);
+  // Aloft: no runway grey at the bottom of the world any more.
   auto grey = [](const PngImage& p) {
     int n = 0;
     for (int x = 0; x < p.w; x++) {
-      const uint8_t* c = &p.palette[3 * p.at(x, p.h - 5)];
+      const uint8_t* c = &p.palette[3 * p.at(x, p.h / 2 - 6)];
       n += std::abs(c[0] - c[1]) < 8 && std::abs(c[1] - c[2]) < 8 && c[0] < 160;
     }
     return n;

@@ -35,4 +35,11 @@ void FlightLesson::frame(int64_t now, const QVec3& position, const Matrix33& ori
   if (cokpit) instructor.blah_blah(cokpit->get_judge_comment_draw_canvas(), kTextColour, 0, kTitleColour);
 }
 
+void FlightLesson::arrow_angles(int& heading, int& pitch, int& bank) {
+  instructor.comments.prep_arrows(0);
+  heading = instructor.comments.arrow_vector[0].raw() >> 16;
+  pitch = instructor.comments.arrow_vector[1].raw() >> 16;
+  bank = instructor.comments.arrow_vector[2].raw() >> 16;
+}
+
 FlightInstructor* new_flight_lesson() { return new FlightLesson; }

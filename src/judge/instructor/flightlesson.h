@@ -28,6 +28,8 @@ class FlightLesson : public FlightInstructor {
   void frame(int64_t now, const QVec3& position, const Matrix33& orientation, Fixpoint dt, Cokpit* cokpit) override;
   bool comments_all_positive() override { return instructor.comments.all_positive(); }
   void end_lesson_comment() override { instructor.end_lesson_comment(); }
+  int arrow_mode() override { return instructor.comments.arrow_mode; }
+  void arrow_angles(int& heading, int& pitch, int& bank) override;
   void wreck() override { instructor_wreck(); }
   void resume() override { instructor_resume(); }
 

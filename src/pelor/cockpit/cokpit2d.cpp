@@ -1,9 +1,9 @@
 #include "cokpit2d.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "2d.h"
-#include "cokbits.h"
 #include "grio.h"
 #include "sun.h"
 #include "window.h"
@@ -32,7 +32,7 @@ Cokpit2D::Cokpit2D(int graphics_mode, grs_screen* screen, WorldScene* world, int
       judge_window(nullptr),
       sequence_window(nullptr),
       scratch{} {
-  const int res = cokpit_resolution_index(graphics_mode);
+  const int res = get_resolution(graphics_mode);
   const ImageExtent* const extent[DIALS] = {&layout.e6, &layout.e5, &layout.e4, &layout.e3, &layout.e7};
 
   // The picture is drawn under a black palette, so it is not seen coming.
@@ -56,16 +56,16 @@ Cokpit2D::Cokpit2D(int graphics_mode, grs_screen* screen, WorldScene* world, int
   gr_set_pal(0, 256, saved);
 
   // Each backdrop is the picture under its dial.
-  ImageCoOrd sizes[DIALS];
+  int w = 0, h = 0;
   for (Which d : {AIRSPEED, GMETER, ALTIMETER, VSI, FIFTH}) {
     const ImageExtent& e = *extent[d];
     Dial& dl = dial(d);
-    make_flat_bitmap(&dl.backdrop, e.width, e.height);
+    gr_init_bitmap(&dl.backdrop, _make_bitmap(e.width, e.height), BMT_FLAT8, 0, short(e.width), short(e.height));
     grd_canvas_table->get_bitmap[2 * BMT_FLAT8 + 1](&dl.backdrop, short(e.x), short(e.y));
-    sizes[d] = size_of(e);
+    w = std::max(w, e.width);
+    h = std::max(h, e.height);
   }
-  const ImageCoOrd most = largest_size(sizes, DIALS);
-  make_flat_bitmap(&scratch, most.x, most.y);
+  gr_init_bitmap(&scratch, _make_bitmap(w, h), BMT_FLAT8, 0, short(w), short(h));
 
   judge_window = new Window(this, layout.e8);
   AddWindow(judge_window);
@@ -79,8 +79,8 @@ Cokpit2D::~Cokpit2D() {
       vessa_forget_canvas(&c);
       gr_close_canvas(&c);
     }
-  for (Which d : {VSI, ALTIMETER, GMETER, AIRSPEED, FIFTH}) free_bitmap_pixels(&dial(d).backdrop);
-  free_bitmap_pixels(&scratch);
+  for (Which d : {VSI, ALTIMETER, GMETER, AIRSPEED, FIFTH}) gr_free(dial(d).backdrop.bits);
+  gr_free(scratch.bits);
 }
 
 Dial& Cokpit2D::dial(Which w) {

@@ -1,5 +1,6 @@
 #include "cokpit3d.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <initializer_list>
@@ -7,10 +8,11 @@
 #include "2d.h"
 #include "3d.h"
 #include "aircraftstate.h"
-#include "cokbits.h"
 #include "dbg.h"
 #include "models.h"
+#include "grio.h"
 #include "prefs.h"
+#include "res.h"
 #include "sun.h"
 #include "window.h"
 
@@ -35,7 +37,7 @@ std::array<ImageExtent, C3_DIALS> read_rects(int a) {
   std::array<ImageExtent, C3_DIALS> r;
   r.fill(ImageExtent(0, 0, 0, 0));
   if (a < 0 || a >= 5) return r;  // refused already
-  for (int d = 0; d < C3_DIALS; d++) r[d] = read_layout_rect(Id(COKPIT3D_RECT_BASE + a), cokpit3d_rect_item[a][d]);
+  for (int d = 0; d < C3_DIALS; d++) r[d] = Cokpit::read_rect(COKPIT3D_RECT_BASE + a, cokpit3d_rect_item[a][d]);
   return r;
 }
 
@@ -83,7 +85,7 @@ Cokpit3D::Cokpit3D(int mode, grs_screen* screen, WorldScene* world, int fuzz, in
       texture(nullptr),
       texture_bm{},
       rects(read_rects(a)),
-      canvases{},
+      dial_canvases{},
       altimeter3d(size_of(rects[C3_ALTIMETER]), a),
       gmeter3d(size_of(rects[C3_GMETER]), a),
       airspeed3d(size_of(rects[C3_AIRSPEED]), a),
@@ -110,18 +112,18 @@ Cokpit3D::Cokpit3D(int mode, grs_screen* screen, WorldScene* world, int fuzz, in
   for (Cokpit3DRect d : {C3_AIRSPEED, C3_GMETER, C3_ALTIMETER, C3_VSI, C3_FIFTH}) {
     const ImageExtent& r = rects[d];
     grs_bitmap& b = dial3d(d).backdrop;
-    make_flat_bitmap(&b, r.width, r.height);
+    gr_init_bitmap(&b, _make_bitmap(r.width, r.height), BMT_FLAT8, 0, short(r.width), short(r.height));
     std::memset(b.bits, 0, size_t(r.width) * size_t(r.height));
     grd_canvas_table->get_bitmap[2 * BMT_FLAT8 + 1](&b, short(r.x), short(r.y));
   }
-  ImageCoOrd sizes[C3_DIALS];
+  int w = 0, h = 0;
   for (int d = 0; d < C3_DIALS; d++) {
-    init_sub_canvas_extent(&canvases[d], &whole, rects[d]);
-    sizes[d] = size_of(rects[d]);
+    init_sub_canvas_extent(&dial_canvases[d], &whole, rects[d]);
+    w = std::max(w, rects[d].width);
+    h = std::max(h, rects[d].height);
   }
   gr_pop_canvas();
-  const ImageCoOrd most = largest_size(sizes, C3_DIALS);
-  make_flat_bitmap(&scratch3d, most.x, most.y);
+  gr_init_bitmap(&scratch3d, _make_bitmap(w, h), BMT_FLAT8, 0, short(w), short(h));
   vessa_forget_canvas(&whole);
   gr_close_canvas(&whole);
 }
@@ -129,13 +131,13 @@ Cokpit3D::Cokpit3D(int mode, grs_screen* screen, WorldScene* world, int fuzz, in
 Cokpit3D::~Cokpit3D() {
   if (!texture) return;
   for (Cokpit3DRect d : {C3_ALTIMETER, C3_AIRSPEED, C3_VSI, C3_FIFTH, C3_GMETER})
-    dial3d(d).background_render(&canvases[d]);
-  for (grs_canvas& c : canvases) {
+    dial3d(d).background_render(&dial_canvases[d]);
+  for (grs_canvas& c : dial_canvases) {
     vessa_forget_canvas(&c);
     gr_close_canvas(&c);
   }
-  for (int d = 0; d < C3_DIALS; d++) free_bitmap_pixels(&dial3d(Cokpit3DRect(d)).backdrop);
-  free_bitmap_pixels(&scratch3d);
+  for (int d = 0; d < C3_DIALS; d++) gr_free(dial3d(Cokpit3DRect(d)).backdrop.bits);
+  gr_free(scratch3d.bits);
   const Id id = Id(cokpit3d_texture[aircraft]);
   ResUnlockData(id);
   if (ResIdValid(id) && gResDesc[id].lock == 0) ResDropData(id);
@@ -163,7 +165,7 @@ int Cokpit3D::interior_model() const {
 void Cokpit3D::dial_render() {
   if (!texture) return;
   for (Cokpit3DRect d : {C3_ALTIMETER, C3_AIRSPEED, C3_VSI, C3_FIFTH, C3_GMETER})
-    dial3d(d).render(&canvases[d], scratch3d, 0, false, 0, 0);
+    dial3d(d).render(&dial_canvases[d], scratch3d, 0, false, 0, 0);
 }
 
 void Cokpit3D::render_cokpit_stuff() {

@@ -9,7 +9,7 @@
 #include <array>
 
 #include "axiscamera.h"
-#include "cokfullbase.h"
+#include "cokfull.h"
 
 // Dial rectangles in texture pixels (rectangle items): base + aircraft.
 constexpr int COKPIT3D_RECT_BASE = 10040;
@@ -50,7 +50,7 @@ class Cokpit3D : public CokpitFullScreen {
   grs_bitmap texture_bm;      // over its pixels
   // In the order fifth dial, altimeter, g-meter, airspeed, vertical speed.
   std::array<ImageExtent, C3_DIALS> rects;
-  grs_canvas canvases[C3_DIALS];  // sub-canvases of the texture, by Cokpit3DRect
+  grs_canvas dial_canvases[C3_DIALS];  // sub-canvases of the texture, by Cokpit3DRect
   Altimeter altimeter3d;
   GMeter gmeter3d;
   AirspeedMeter airspeed3d;

@@ -7,12 +7,13 @@
 // catalogues already in GENPILE (a location's two catalogues must share
 // that palette, since one table serves both).
 // cokres.res: the sun 10050, in the flight palette's sun colours; the
-// cockpits' screen layouts 10151..10170; the recorder display's artwork
-// 7546..7550; the instructor's edge arrows 1118; the instrument panel's
-// pictures 10051..10070 and their palettes 10071..10090; the full-screen
-// dials' pictures 10131..10150 and places 10191..10210; the 3D cockpit's
-// dial rectangles 10040..10044 from the table the panel textures are
-// painted at.
+// cockpits' screen layouts 10151..10170; the half-screen and full-screen
+// cockpits' dial art (dialart.h); the instrument panel's pictures
+// 10051..10070 and their palettes 10071..10090 (panel2d.h); the 3D
+// cockpit's dial rectangles 10040..10044, from the table the interior
+// textures are painted at; the instructor's notepad pictures 7551..7570;
+// the recorder display's artwork 7546..7550; the instructor's edge arrows
+// 1118.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -23,9 +24,10 @@
 #include "arrows.h"
 #include "banner.h"
 #include "cokrects.h"
-#include "fullfaces.h"
+#include "dialart.h"
 #include "layouts.h"
 #include "ltable.h"
+#include "notepadart.h"
 #include "palette.h"
 #include "panel2d.h"
 #include "pileres.h"
@@ -85,13 +87,13 @@ bool write_sun(const std::string& folder, ResFileNum out) {
   return palette && pile_write_compound(out, kSun, {sun_item(RefTableSize(1), palette->data())}, 0, RDF_LZW);
 }
 
-// The cockpits' pictures are drawn in the flight palette's fixed colours,
-// the same at every location.
-bool write_cockpit_art(const std::string& folder, ResFileNum out) {
+// The dial art is drawn in the flight palette's fixed colours, location
+// 0's like every location's.
+bool write_dials(const std::string& folder, ResFileNum out) {
   const std::unique_ptr<Palette> palette = catalogue_palette(folder, 0, 0);
-  const FontSource font = load_font(std::string(PILE_FONT_DIR) + "/plain7.txt");
-  if (!palette || font.height == 0) return false;
-  if (!write_panel2d(out, palette->data(), font) || !write_full_faces(out, palette->data(), font)) return false;
+  if (!palette || !write_cockpit_dials(out, palette->data(), PILE_FONT_DIR) ||
+      !write_panel2d(out, palette->data(), PILE_FONT_DIR))
+    return false;
   for (int a = 0; a < 5; a++)
     if (!pile_write_compound(out, Id(pilemodels::COKPIT3D_RECTS + a), pilemodels::cockpit3d_rect_items(a)))
       return false;
@@ -135,8 +137,9 @@ int main(int argc, char** argv) {
       write_file(folder + "/scrnres.res",
                  [&](ResFileNum out) { return write_lighting_tables(folder, out) && write_banner(out); }) &&
       write_file(folder + "/cokres.res", [&](ResFileNum out) {
-        return write_sun(folder, out) && write_cockpit_layouts(out) && vcrart::write(out, PILE_FONT_DIR) &&
-               pile_write_compound(out, kArrows, arrow_items()) && write_cockpit_art(folder, out);
+        return write_sun(folder, out) && write_cockpit_layouts(out) && write_dials(folder, out) &&
+               write_notepad_art(out, folder) && vcrart::write(out, PILE_FONT_DIR) &&
+               pile_write_compound(out, kArrows, arrow_items());
       });
   ResShutdown();
   return ok ? 0 : 1;
