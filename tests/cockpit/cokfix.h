@@ -31,6 +31,12 @@ class CokpitTest : public GameTest {
   grs_screen* scr = nullptr;
   Saved2dState saved_2d_;
 
+  // The page's pixel.
+  uint8_t& pixel(int page, int x, int y) {
+    return (page ? dev->page1 : dev->page0)[size_t(y) * size_t(grd_cap->w) + size_t(x)];
+  }
+  Bytes page_bytes(int page) const { return page ? dev->page1 : dev->page0; }
+
   // Mode 20 is 640 x 480, 1 is 320 x 200; a screen started before goes.
   void StartScreen(int mode, bool two_pages = true) {
     StopScreen();

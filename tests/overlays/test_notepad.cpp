@@ -272,6 +272,9 @@ TEST_F(NotepadTest, TheFramesNotepadLandsAtE9OfBothPages) {
     }
   };
   ASSERT_NE(cokpit.page_canvas[0], cokpit.page_canvas[1]);
+  // The display moves the pointers of what lies over its pages: none of
+  // the notepad's is left with it.
+  const int watched = dev->PageMonitor(0).Count() + dev->PageMonitor(1).Count();
   for (int mode : {0, 3}) {
     curPelorMode = mode;
     set_pref(Pref::fullscreen, 0);
@@ -293,6 +296,7 @@ TEST_F(NotepadTest, TheFramesNotepadLandsAtE9OfBothPages) {
       }
     }
     EXPECT_EQ(drawn_on, (std::set<int>{0, 1})) << "mode " << mode;
+    EXPECT_EQ(dev->PageMonitor(0).Count() + dev->PageMonitor(1).Count(), watched) << "mode " << mode;
     for (int p = 0; p < 2; p++) {
       EXPECT_EQ(pixel(p, 199, 100), 0) << "nothing left of e9";
       EXPECT_EQ(pixel(p, 200 + 3 + 1, 100 + 14), test_font_set('h', 1, 0) ? 58 : 37) << p;

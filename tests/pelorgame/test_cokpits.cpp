@@ -1,7 +1,10 @@
-// The cockpit of each view mode over the sample pile and world: the
-// full-screen cockpit in modes 1 and 5, the half-screen one in mode 3, the
-// whole-screen view in the others; preference 10's bit 0 turns the
-// full-screen dials on and off in the cockpit that is up.
+// The cockpit of each view mode over the sample pile and world: the panel
+// in modes 0 and 4, the full-screen cockpit in modes 1 and 5, the 3D
+// cockpit in mode 2, the half-screen one in mode 3; preference 10's bit 0
+// turns the full-screen dials on and off in the cockpit that is up; the
+// panel's side windows by preference 31 in mode 0 and flat in mode 4; and
+// a frame of the flight loop in the 3D cockpit draws the interior, but not
+// during a crash.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,12 +12,21 @@
 #include <string>
 
 #include "2d.h"
+#include "3d.h"
 #include "cokfull.h"
 #include "cokhalf.h"
 #include "cokpit.h"
+#include "cokpit2d.h"
+#include "cokpit3d.h"
 #include "flightloop.h"
+#include "flugbau.h"
+#include "ltable.h"
+#include "models.h"
 #include "palette.h"
 #include "pelorgame_fixture.h"
+#include "pelorglob.h"
+#include "physics.h"
+#include "physserv.h"
 #include "prefs.h"
 #include "res.h"
 #include "window.h"
@@ -57,11 +69,13 @@ TEST_F(CokpitModes, EachModeBuildsItsKind) {
   for (int mode = -1; mode <= 6; mode++) {
     Cokpit* c = nullptr;
     const std::unique_ptr<WorldView> v = build(mode, &c);
-    const bool full = mode == 1 || mode == 5, half = mode == 3, other = mode == 0 || mode == 2 || mode == 4;
-    EXPECT_EQ(dynamic_cast<CokpitFullScreen*>(c) != nullptr, full) << mode;
+    const bool panel = mode == 0 || mode == 4, full = mode == 1 || mode == 5, virt = mode == 2, half = mode == 3;
+    EXPECT_EQ(dynamic_cast<Cokpit2D*>(c) != nullptr, panel) << mode;
+    // The 3D cockpit is a full-screen cockpit too.
+    EXPECT_EQ(dynamic_cast<CokpitFullScreen*>(c) != nullptr, full || virt) << mode;
+    EXPECT_EQ(dynamic_cast<Cokpit3D*>(c) != nullptr, virt) << mode;
     EXPECT_EQ(dynamic_cast<CokpitHalfScreen*>(c) != nullptr, half) << mode;
-    EXPECT_EQ(dynamic_cast<CokpitStandIn*>(c) != nullptr, other) << mode;
-    EXPECT_EQ(v != nullptr, full || half || other) << mode;
+    EXPECT_EQ(v != nullptr, mode >= 0 && mode <= 5) << mode;
   }
 }
 
@@ -96,6 +110,98 @@ TEST_F(CokpitModes, PreferenceTenTurnsTheFullScreenDialsOnAndOffWithoutARebuild)
       EXPECT_EQ(drawn, 0) << s.value;
     }
   }
+}
+
+struct InsideViews : PelorGameTest {
+  HeadlessPhysics physics;
+  ModeData md;
+  WorldView* view = nullptr;
+  Cokpit* cokpit = nullptr;
+  std::unique_ptr<TestScreen> display;
+  std::unique_ptr<World> w;
+
+  void SetUp() override {
+    PelorGameTest::SetUp();
+    load_prefs();
+    set_physics_services(&physics);
+    display = std::make_unique<TestScreen>(20);
+    for (const char* f : {"cokres.res", "modelres.res", "panel4.res"})
+      ASSERT_GE(ResOpenResFile((std::string(VELIVAR_GENPILE) + "/" + f).c_str(), ROM_READ), 0) << f;
+    w = std::make_unique<World>((std::string(VELIVAR_GENPILE) + "/" + world_catalogue_name(3, 0)).c_str(), nullptr,
+                                nullptr);
+    md.world = w.get();
+    md.graphics_mode = 20;
+    md.view = &view;
+    md.cokpit = &cokpit;
+    gModeData = md;
+    curPelorMode = PELOR_MODE_NONE;
+    crd_incrash = 0;
+  }
+  void TearDown() override {
+    DestroyWorldView(current_view());
+    gModeData = ModeData{};
+    curPelorMode = PELOR_MODE_NONE;
+    crd_incrash = 0;
+    model_term();
+    w.reset();
+    display.reset();
+    set_physics_services(nullptr);
+    PelorGameTest::TearDown();
+  }
+};
+
+TEST_F(InsideViews, EachInsideViewHasItsCockpit) {
+  set_pref_func(Pref::side_windows, 1, false);
+  SetPelorMode(&md, 0);
+  auto* panel = dynamic_cast<Cokpit2D*>(current_cokpit());
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(cokpit, current_cokpit());
+  EXPECT_EQ(view, current_view());
+  EXPECT_EQ(view->side_windows_full(), 1);
+  set_pref_func(Pref::side_windows, 0, false);
+  SetPelorMode(&md, 0);
+  EXPECT_EQ(current_view()->side_windows_full(), 0);
+  // With the outside view the side windows are flat whatever the
+  // preference.
+  set_pref_func(Pref::side_windows, 1, false);
+  SetPelorMode(&md, 4);
+  ASSERT_NE(dynamic_cast<Cokpit2D*>(current_cokpit()), nullptr);
+  EXPECT_EQ(current_view()->side_windows_full(), 0);
+  SetPelorMode(&md, 2);
+  auto* virt = dynamic_cast<Cokpit3D*>(current_cokpit());
+  ASSERT_NE(virt, nullptr);
+  EXPECT_EQ(virt->do_head_motion(), 1);
+  EXPECT_EQ(virt->aircraft, use_aircraft);
+}
+
+TEST_F(InsideViews, TheInteriorIsNotDrawnDuringACrash) {
+  make_lighting_table_from_pal(reinterpret_cast<const unsigned char*>(World::palette->data()));
+  ASSERT_EQ(g3_init(700, 1, 3, 2), 700);
+  model_init();
+  ASSERT_EQ(model_load(6805), 0);
+  ASSERT_EQ(model_load(6825), 0);
+  FlugZeugBau(0);
+  SetPelorMode(&gModeData, 2);
+  auto* virt = dynamic_cast<Cokpit3D*>(current_cokpit());
+  ASSERT_NE(virt, nullptr);
+  grs_canvas* c = virt->window->canvas();
+  auto frame = [&] {
+    for (int y = 0; y < c->bm.h; y++) memset(c->bm.bits + size_t(y) * c->bm.row, 1, size_t(c->bm.w));
+    keep_going = 1;
+    run_frame();
+    int drawn = 0;
+    for (int y = 0; y < c->bm.h; y++)
+      for (int x = 0; x < c->bm.w; x++) drawn += c->bm.bits[size_t(y) * c->bm.row + x] != 1;
+    return drawn;
+  };
+  EXPECT_GT(frame(), c->bm.w * c->bm.h / 10);
+  crd_incrash = 1;
+  EXPECT_EQ(frame(), 0);
+  crd_incrash = 0;
+  EXPECT_GT(frame(), c->bm.w * c->bm.h / 10);
+  DestroyWorldView(current_view());
+  model_term();
+  g3_shutdown();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "2d.h"
+#include "cokpit.h"
 #include "gametest.h"
 #include "grio.h"
 #include "palette.h"
@@ -305,6 +307,151 @@ TEST_F(ProgramTest, TheDefaultViewHasTheWorldAboveAndTheLiveDialsBelow) {
     EXPECT_GT(above, 5 * below + 20);
   }
   ResUnlockData(10093);
+}
+
+// The inside views as a capture shows them: the 3D cockpit's interior
+// holds its black instrument faces low in the picture; the panel and the
+// half-screen view hold the pictures they were drawn from round their
+// windows and dials; the full-screen view shows the world alone.
+enum class Seen { INTERIOR, PANEL, HALF, WORLD };
+
+// Pixels of colour 0 (the interior's instrument faces) in the lower half,
+// between the judge's window and the notepad.
+int faces_below(const PngImage& img) {
+  int n = 0;
+  for (int y = img.h / 2; y < img.h; y++)
+    for (int x = img.w * 5 / 16; x < img.w * 11 / 16; x++) n += img.at(x, y) == 0;
+  return n;
+}
+
+bool inside(const ImageExtent& e, int x, int y) { return x >= e.x && x < e.x + e.width && y >= e.y && y < e.y + e.height; }
+
+// A cockpit's block picture as stored, with the palette it was drawn in.
+struct Stored {
+  int x = 0, y = 0, w = 0, h = 0;
+  const uint8_t* px = nullptr;
+  Bytes colours = Bytes(768);
+};
+Stored stored(Id picture, Id palette) {
+  Stored p;
+  const uint8_t* b = static_cast<const uint8_t*>(ResLockData(picture));
+  if (!b || !ResExtractData(palette, p.colours.data())) return p;
+  p.w = GetLE16(b + 8), p.h = GetLE16(b + 10), p.x = GetLE16s(b + 16), p.y = GetLE16s(b + 18);
+  if (ResSize(picture) == 28u + size_t(p.w) * size_t(p.h)) p.px = b + 28;
+  return p;
+}
+
+// The share of the picture's pixels off the windows and dials that the
+// capture shows in the picture's colours.
+double picture_share(const PngImage& img, const Stored& p, const std::vector<ImageExtent>& skip) {
+  int same = 0, all = 0;
+  for (int y = 0; y < p.h; y++)
+    for (int x = 0; x < p.w; x++) {
+      bool off = true;
+      for (const ImageExtent& e : skip) off = off && !inside(e, p.x + x, p.y + y);
+      if (!off) continue;
+      all++;
+      const uint8_t* a = &img.palette[3 * img.at(p.x + x, p.y + y)];
+      const uint8_t* b = &p.colours[3 * p.px[size_t(y) * p.w + x]];
+      same += std::abs(a[0] - b[0]) <= 24 && std::abs(a[1] - b[1]) <= 24 && std::abs(a[2] - b[2]) <= 24;
+    }
+  return all ? double(same) / all : 0;
+}
+
+int distinct_colours(const PngImage& img, const ImageExtent& e) {
+  std::vector<bool> seen(256, false);
+  int n = 0;
+  for (int y = e.y; y < e.y + e.height; y++)
+    for (int x = e.x; x < e.x + e.width; x++)
+      if (!seen[img.at(x, y)]) seen[img.at(x, y)] = true, n++;
+  return n;
+}
+
+// F5 steps through the inside views 2, 1, 0, 3 from the default 3, and F6
+// back through 0, 1, 2, 3: the panel shows the world in its three
+// windows, the 3D cockpit its interior with the instruments.
+TEST_F(ProgramTest, F5AndF6StepThroughTheInsideViews) {
+  ASSERT_EQ(run("30 press 0x3F\n50 capture f2\n55 press 0x3F\n70 capture f1\n75 press 0x3F\n90 capture f0\n"
+                "95 press 0x3F\n110 capture f3\n115 press 0x40\n130 capture b0\n135 press 0x40\n150 capture b1\n"
+                "155 press 0x40\n170 capture b2\n175 press 0x40\n190 capture b3\n195 press 0x10\n",
+                "+fly" + kPile),
+            1)
+      << out;
+  ASSERT_GE(ResOpenResFile(VELIVAR_GENPILE "/cokres.res", ROM_READ), 0);
+  // The Extra's panel and half-screen pictures at 640 x 480.
+  const Layout l = Cokpit::which_layout(20, 0);
+  const Stored panel = stored(10053, 10073), half = stored(10093, 10113);
+  ASSERT_NE(panel.px, nullptr);
+  ASSERT_NE(half.px, nullptr);
+  const std::vector<ImageExtent> panel_holes = {l.e0, l.e1, l.e2, l.e3, l.e4, l.e5, l.e6, l.e7, l.e8, l.e9};
+  std::vector<ImageExtent> half_holes = {l.e9};
+  for (int i = 0; i < 5; i++) half_holes.push_back(Cokpit::read_rect(10173, i));
+  const struct {
+    const char* name;
+    Seen seen;
+  } shots[] = {{"f2", Seen::INTERIOR}, {"f1", Seen::WORLD}, {"f0", Seen::PANEL}, {"f3", Seen::HALF},
+               {"b0", Seen::PANEL},    {"b1", Seen::WORLD}, {"b2", Seen::INTERIOR}, {"b3", Seen::HALF}};
+  for (const auto& s : shots) {
+    const PngImage img = png_read8(std::string(s.name) + ".png");
+    ASSERT_EQ(img.error, "") << s.name;
+    ASSERT_EQ(img.w, 640);
+    EXPECT_EQ(faces_below(img) > 2500, s.seen == Seen::INTERIOR) << s.name << " " << faces_below(img);
+    const double on_panel = picture_share(img, panel, panel_holes), on_half = picture_share(img, half, half_holes);
+    EXPECT_EQ(on_panel > 0.95, s.seen == Seen::PANEL) << s.name << " " << on_panel;
+    EXPECT_EQ(on_half > 0.95, s.seen == Seen::HALF) << s.name << " " << on_half;
+    if (s.seen == Seen::PANEL) {
+      for (const ImageExtent* e : {&l.e0, &l.e1, &l.e2}) EXPECT_GE(distinct_colours(img, *e), 8) << s.name;
+    }
+  }
+}
+
+// The columns of the first instrument face from the left in the interior
+// (the airspeed's), and the pixels within it that are not the face's black.
+struct Face {
+  int x0 = -1, x1 = -1;
+  std::vector<bool> marked;
+};
+Face first_face(const PngImage& img) {
+  Face f;
+  auto black_in = [&](int x) {
+    for (int y = img.h / 2; y < img.h; y++)
+      if (img.at(x, y) == 0) return true;
+    return false;
+  };
+  int x = 0;
+  while (x < img.w && !black_in(x)) x++;
+  f.x0 = x;
+  while (x < img.w && black_in(x)) x++;
+  f.x1 = x;
+  for (int y = img.h / 2; y < img.h; y++) {
+    int first = -1, last = -1;
+    for (int c = f.x0; c < f.x1; c++)
+      if (img.at(c, y) == 0) last = c, first = first < 0 ? c : first;
+    for (int c = f.x0; c < f.x1; c++) f.marked.push_back(first >= 0 && c > first && c < last && img.at(c, y) != 0);
+  }
+  return f;
+}
+
+// In the 3D cockpit the airspeed needle moves inside the interior as the
+// dive gathers speed, and the look key turns the view with the head.
+TEST_F(ProgramTest, The3DCockpitsNeedlesMoveAndTheHeadTurnsTheView) {
+  ASSERT_EQ(run("30 press 0x3F\n60 capture slow\n65 key 0x48 down\n365 key 0x48 up\n366 capture fast\n"
+                "370 key 0x24 down\n420 capture looked\n425 key 0x24 up\n430 press 0x10\n",
+                "+fly" + kPile),
+            1)
+      << out;
+  const PngImage slow = png_read8("slow.png"), fast = png_read8("fast.png"), looked = png_read8("looked.png");
+  ASSERT_EQ(slow.error + fast.error + looked.error, "");
+  const Face a = first_face(slow), b = first_face(fast);
+  ASSERT_GT(a.x1 - a.x0, 40);
+  ASSERT_EQ(a.x0, b.x0);
+  ASSERT_EQ(a.x1, b.x1);
+  int moved = 0;
+  for (size_t i = 0; i < a.marked.size(); i++) moved += a.marked[i] != b.marked[i];
+  EXPECT_GT(moved, 40);
+  // Looking left the panel and its faces swing out to the right.
+  EXPECT_GT(faces_below(fast), 2500);
+  EXPECT_LT(faces_below(looked), faces_below(fast) / 10);
 }
 
 // The glider at location 3 from the sample pilot's log: on the runway on

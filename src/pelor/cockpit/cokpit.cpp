@@ -97,10 +97,3 @@ Layout Cokpit::which_layout(int graphics_mode, int aircraft) {
   for (int k : kReadOrder) e[k] = read_rect(id, cokpit_layout_item(k, aircraft));
   return Layout(e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9]);
 }
-
-CokpitStandIn::CokpitStandIn(int graphics_mode, grs_screen* screen, WorldScene* world, int fuzz, int aircraft,
-                             Overlay* overlay, void (*callback)())
-    : GameScreenWithWindows(screen, world ? world->screen_palette() : nullptr, overlay, callback, 1, kZero),
-      // The shared screen is built first: its size is the mode's.
-      CentredWorldView(screen, world, fuzz, GameScreen::width, GameScreen::height, overlay, callback),
-      Cokpit(screen, which_layout(graphics_mode, aircraft), aircraft, overlay, callback) {}

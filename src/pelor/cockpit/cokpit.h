@@ -101,16 +101,3 @@ class Cokpit : public virtual GameScreenWithWindows {
   // shared screen first (so the screen arguments here are not used).
   Cokpit(grs_screen* screen, const Layout& layout, int aircraft, Overlay* overlay, void (*callback)());
 };
-
-// The flight's view until the cockpit kinds exist: one world window over
-// the whole screen, which also takes the instructor's comments.
-class CokpitStandIn : public CentredWorldView, public Cokpit {
- public:
-  // The cockpit kinds' arguments: the 2D mode picks the layout.
-  CokpitStandIn(int graphics_mode, grs_screen* screen, WorldScene* world, int fuzz, int aircraft, Overlay* overlay,
-                void (*callback)());
-
-  using Cokpit::render;
-  using CentredWorldView::render;
-  Window* get_judge_comment_window() override { return CentredWorldView::window; }
-};

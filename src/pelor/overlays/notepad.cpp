@@ -224,4 +224,8 @@ void notepad_frame(Cokpit* cokpit) {
   const bool changed = last_frame_mode != mode;
   last_frame_mode = mode;
   instruct_npad->draw_text(&sub, !changed);
+  // Over page memory the canvas is watched by the display, which moves
+  // its pointer when the pages move: it goes before the frame does.
+  vessa_forget_canvas(&sub);
+  gr_close_canvas(&sub);
 }

@@ -243,6 +243,17 @@ void draw_face(Raster& r, const LayoutRect& at, Kind kind, int aircraft, const S
   }
 }
 
+// A bezel around a face.
+void draw_bezel(Raster& panel, const LayoutRect& r) {
+  const double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
+  const double rx = (r.right - r.left) / 2.0, ry = (r.bottom - r.top) / 2.0;
+  for (int y = r.top - int(ry); y < r.bottom + int(ry); y++)
+    for (int x = r.left - int(rx); x < r.right + int(rx); x++) {
+      const double d = std::hypot((x + 0.5 - cx) / rx, (y + 0.5 - cy) / ry);
+      if (d >= 1.0 && d < 1.07) panel.set(x, y, d < 1.03 ? kBezel : kHighlight);
+    }
+}
+
 // --- the resources
 
 // A frame header: the bitmap, its place, the palette record's offset.
@@ -277,14 +288,7 @@ bool write_half_screen(ResFileNum out, int a, int res, const Bytes& palette, con
     rects.push_back(layout_rect_item(r));
     r.top -= top;
     r.bottom -= top;
-    // A bezel around the face.
-    const double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
-    const double rx = (r.right - r.left) / 2.0, ry = (r.bottom - r.top) / 2.0;
-    for (int y = r.top - int(ry); y < r.bottom + int(ry); y++)
-      for (int x = r.left - int(rx); x < r.right + int(rx); x++) {
-        const double d = std::hypot((x + 0.5 - cx) / rx, (y + 0.5 - cy) / ry);
-        if (d >= 1.0 && d < 1.07) panel.set(x, y, d < 1.03 ? kBezel : kHighlight);
-      }
+    draw_bezel(panel, r);
     draw_face(panel, r, k, a, kHalfStyle, font);
   }
   if (panel.height() >= 150) panel.text(font, kNames[a], 2 * edge + 4, panel.height() - 4 * edge - font.height, 1, hue.dark);
@@ -333,3 +337,17 @@ bool write_cockpit_dials(ResFileNum out, const uint8_t* world_palette, const std
       if (!write_half_screen(out, a, r, palette, font) || !write_full_screen(out, a, r, palette, font)) return false;
   return true;
 }
+
+void draw_panel_dial(Raster& r, const LayoutRect& at, DialFace face, int aircraft, const FontSource& font) {
+  draw_bezel(r, at);
+  draw_face(r, at, Kind(int(face)), aircraft, kHalfStyle, font);
+}
+
+std::vector<uint8_t> cockpit_art_palette(const uint8_t* world_palette) { return art_palette(world_palette); }
+
+CockpitHue cockpit_hue(int aircraft) {
+  const Hue& h = kHues[aircraft];
+  return {h.light, h.body, h.dark};
+}
+
+uint8_t cockpit_coaming() { return kCoaming; }

@@ -17,9 +17,27 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "layouts.h"
+#include "pileraster.h"
 #include "res.h"
 
 // world_palette: the flight palette's fixed colours (any location's); the
 // art is drawn in them, so that the inverse palette finds them again.
 bool write_cockpit_dials(ResFileNum out, const uint8_t* world_palette, const std::string& font_dir);
+
+// What the other cockpit pictures share with this art.
+enum class DialFace { VSI, AIRSPEED, ALTIMETER, GMETER, FIFTH };
+// A face as the half-screen panel's are drawn (opaque, ticked round the
+// rim), in its bezel, over `at` of the raster.
+void draw_panel_dial(Raster& r, const LayoutRect& at, DialFace face, int aircraft, const FontSource& font);
+// The art's own palette: the flight palette's entries it is drawn in.
+std::vector<uint8_t> cockpit_art_palette(const uint8_t* world_palette);
+// A panel's colours: its body in the aircraft's hue with a lighter and a
+// darker shade, and the dark coaming.
+struct CockpitHue {
+  uint8_t light, body, dark;
+};
+CockpitHue cockpit_hue(int aircraft);
+uint8_t cockpit_coaming();

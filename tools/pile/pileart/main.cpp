@@ -8,9 +8,12 @@
 // that palette, since one table serves both).
 // cokres.res: the sun 10050, in the flight palette's sun colours; the
 // cockpits' screen layouts 10151..10170; the half-screen and full-screen
-// cockpits' dial art (dialart.h); the instructor's notepad pictures
-// 7551..7570; the recorder display's artwork 7546..7550; the instructor's
-// edge arrows 1118.
+// cockpits' dial art (dialart.h); the instrument panel's pictures
+// 10051..10070 and their palettes 10071..10090 (panel2d.h); the 3D
+// cockpit's dial rectangles 10040..10044, from the table the interior
+// textures are painted at; the instructor's notepad pictures 7551..7570;
+// the recorder display's artwork 7546..7550; the instructor's edge arrows
+// 1118.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -20,11 +23,13 @@
 
 #include "arrows.h"
 #include "banner.h"
+#include "cokrects.h"
 #include "dialart.h"
 #include "layouts.h"
 #include "ltable.h"
 #include "notepadart.h"
 #include "palette.h"
+#include "panel2d.h"
 #include "pileres.h"
 #include "res.h"
 #include "sun.h"
@@ -86,7 +91,13 @@ bool write_sun(const std::string& folder, ResFileNum out) {
 // 0's like every location's.
 bool write_dials(const std::string& folder, ResFileNum out) {
   const std::unique_ptr<Palette> palette = catalogue_palette(folder, 0, 0);
-  return palette && write_cockpit_dials(out, palette->data(), PILE_FONT_DIR);
+  if (!palette || !write_cockpit_dials(out, palette->data(), PILE_FONT_DIR) ||
+      !write_panel2d(out, palette->data(), PILE_FONT_DIR))
+    return false;
+  for (int a = 0; a < 5; a++)
+    if (!pile_write_compound(out, Id(pilemodels::COKPIT3D_RECTS + a), pilemodels::cockpit3d_rect_items(a)))
+      return false;
+  return true;
 }
 
 // Written under another name and moved into place whole, so a failed run
