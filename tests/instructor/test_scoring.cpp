@@ -4,11 +4,16 @@
 #include <cstring>
 #include <filesystem>
 
+#include <algorithm>
+
 #include "certif.h"
 #include "instr_fixture.h"
 #include "instrtab.h"
+#include "pelorglob.h"
+#include "pelortext.h"
 #include "physics.h"
 #include "pilotlog.h"
+#include "test_font.h"
 
 namespace {
 
@@ -347,6 +352,89 @@ TEST_F(Scoring, WhoEarnsAnAward) {
     in.reset();
     DefaultPilotLog log;
     EXPECT_EQ(log->first_record(LOG_AWARD) != -1, c.award) << c.lesson << " " << c.level;
+  }
+}
+
+// The worst part's text is wrapped to the comment canvas less the video
+// mode's indent, the notepad's width where it stands over the view, and
+// in the full-screen views with the notepad at the left the second indent.
+TEST_F(Scoring, TheWorstPartIsWrappedToTheCommentArea) {
+  init_message();
+  cur_vid_mode = 2;
+  ASSERT_GE(ResPile().plain(919, make_test_font(false)).strings(600, {"hhh hhh hhh hhh hhh hhh"}).open("wrap.res"), 0);
+  text_init();
+  MemCanvas canvas(100, 60);
+  struct Case {
+    int view;
+    bool pad_up, pad_left;
+    int lines;
+  } cases[] = {
+      {3, false, false, 2},  // 90 pixels: five words a line
+      {3, true, false, 6},   // less the notepad's 60: one
+      {0, true, false, 2},   // the panel views keep their notepad apart
+      {1, false, true, 1},   // the second indent (negative in this mode) and the notepad
+  };
+  for (const Case& c : cases) {
+    Instructor& i = lesson();
+    i.comment_canvas = &canvas.canvas;
+    curPelorMode = c.view;
+    service_log().notepad_up = c.pad_up;
+    service_log().notepad_width = 60;
+    set_pref_func(Pref::fullscreen, c.pad_left ? 1 : 0, false);
+    i.worst_segment = 100;
+    EXPECT_EQ(i.worst_seg_comment(F(0)), 1);
+    const std::string text = row(i, 1);
+    EXPECT_EQ(1 + std::count(text.begin(), text.end(), '\1'), c.lines) << c.view << " " << c.pad_up << " " << text;
+    i.experience = -2;
+  }
+  curPelorMode = 0;
+  cur_vid_mode = 0;
+}
+
+// A text that is no format of the arguments its reader gives shows as it
+// stands, with a warning.
+TEST_F(Scoring, AMismatchedFormatShowsAsItStands) {
+  ASSERT_GE(ResPile().strings(605, {"", "", "%s of %s"}).open("bad.res"), 0);
+  Instructor& i = lesson();
+  i.lesson->comm_post_mortem(0);
+  EXPECT_EQ(row(i, 1), "%s of %s");
+  EXPECT_TRUE(reported("WARNING: "));
+  i.experience = -2;
+}
+
+// The level game keeps every target its draw can give (90..160 knots,
+// 1,000..2,000 feet over the reference height, 1..360 degrees) and draws
+// anew outside them.
+TEST_F(Scoring, TheLevelGameKeepsTheTargetsItDraws) {
+  struct Case {
+    int heading, altitude, airspeed;
+    bool kept;
+  } cases[] = {{1, 1000, 90, true}, {360, 2000, 160, true}, {200, 1500, 95, true},
+               {0, 999, 89, false}, {361, 2001, 161, false}};
+  service_log().reference_height = 100;
+  const int field = fix_int((F(100) * Fixpoint::from_raw(0x347AE)).raw());  // in feet, as 16.16 gives it
+  for (const Case& c : cases) {
+    Instructor& i = make(script(2, {OP_LEVEL_GAME}));
+    i.set_lesson(2);
+    feed(frame({}));
+    Lesson& l = *i.lesson;
+    l.step = 0;
+    l.heading_target = c.heading;
+    l.altitude_target = field + c.altitude;
+    l.airspeed_target = c.airspeed;
+    l.level_game_comment(F(100));
+    EXPECT_EQ(l.heading_target == c.heading, c.kept) << c.heading;
+    EXPECT_EQ(l.altitude_target == field + c.altitude, c.kept) << c.altitude << " " << l.altitude_target;
+    EXPECT_EQ(l.airspeed_target == c.airspeed, c.kept) << c.airspeed;
+    EXPECT_GE(l.heading_target, 1);
+    EXPECT_LE(l.heading_target, 360);
+    EXPECT_GE(l.altitude_target - field, 1000);
+    EXPECT_LE(l.altitude_target - field, 2000);
+    EXPECT_GE(l.airspeed_target, 90);
+    EXPECT_LE(l.airspeed_target, 160);
+    EXPECT_EQ(service_log().arrows.back(), 0);  // the 3D arrow off
+    EXPECT_EQ(i.comments.arrow_mode, 0);
+    i.experience = -2;
   }
 }
 

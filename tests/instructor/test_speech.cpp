@@ -410,4 +410,58 @@ TEST_F(Speech, TheTablesKeepTheirNumbering) {
     }
 }
 
+// The script's step speech: the level's own, the demonstration's while a
+// tape plays; masters and first-time pilots hear none. A step that asks for
+// a tape passes without one; one that interrupts stops the speech first.
+TEST_F(Speech, TheStepSpeechByLevel) {
+  struct Case {
+    int level;
+    bool tape;
+    int flags;
+    uint16_t speech;
+    Ref text;
+    int spoken_step;
+  } cases[] = {
+      {0, false, 0, uint16_t(nov_seg_base_ids[kLesson] + 2), nov_seg_text[kLesson] + 2, 0},
+      {1, false, 0, uint16_t(stu_seg_base_ids[kLesson] + 2), stu_seg_text[kLesson] + 2, 0},
+      {2, false, 0, 0, 0, 0},
+      {-1, false, 0, 0, 0, 0},
+      {2, true, 1, uint16_t(dem_base_ids[kLesson] + 2), demo_seg_text[kLesson] + 2, 0},
+      {1, false, 1, 0, 0, -1},
+      {0, false, 4, uint16_t(nov_seg_base_ids[kLesson] + 2), nov_seg_text[kLesson] + 2, 0},
+  };
+  for (const Case& c : cases) {
+    service_log() = ServiceLog();
+    service_log().tape = c.tape;
+    LessonTables t = script(kLesson, {OP_SPEECH, OP_HOLD});
+    t.integer[kLesson][0] = c.flags << 16 | 2;
+    Instructor& i = make(t);
+    i.set_lesson(kLesson);
+    i.experience = static_cast<signed char>(c.level);
+    feed(frame({}));
+    EXPECT_EQ(i.lesson->teach(), 1);
+    EXPECT_EQ(i.lesson->step, 1);
+    EXPECT_EQ(i.lesson->last_spoken_step, c.spoken_step);
+    EXPECT_EQ(service_log().speeches, c.speech ? std::vector<uint16_t>{c.speech} : std::vector<uint16_t>{})
+        << c.level << " " << c.flags;
+    EXPECT_EQ(service_log().notes, c.text ? std::vector<Ref>{c.text} : std::vector<Ref>{});
+    EXPECT_EQ(service_log().speech_stops, c.flags & 4 ? 1 : 0);
+    i.experience = -2;
+  }
+}
+
+// The lesson panel's levels, from the first experience entry.
+TEST_F(Speech, TheLevelsOfEveryLesson) {
+  int level[LESSONS];
+  read_instructor_experience(level);
+  EXPECT_EQ(std::count(level, level + LESSONS, -1), LESSONS);
+  pilot_log({{0, 50}, {4, 70}, {5, 85}, {34, 99}});
+  read_instructor_experience(level);
+  EXPECT_EQ(level[0], 0);
+  EXPECT_EQ(level[1], -1);
+  EXPECT_EQ(level[4], 1);
+  EXPECT_EQ(level[5], 2);
+  EXPECT_EQ(level[34], 2);
+}
+
 }  // namespace
