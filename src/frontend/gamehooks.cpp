@@ -59,6 +59,18 @@ bool tape_playing() { return recording && recording->get_playback_status() == 1;
 void stop_playback() {
   if (recording) recording->stop();
 }
+bool flight_going() { return keep_going != 0; }
+// The lesson's demonstration, played onto the aircraft; without its tape
+// the deck stops at once.
+void demo_load(int lesson) {
+  if (recording) recording->load(lesson);
+}
+void demo_incremental_off() {
+  if (recording) recording->incremental_off();
+}
+void demo_play() {
+  if (recording) recording->play();
+}
 
 void clear_smoke() {
   if (smoke) particlesys_clear(smoke);
@@ -84,6 +96,10 @@ void install_game_hooks() {
   instructor_services.end_flight = end_flight_now;
   instructor_services.tape_playing = tape_playing;
   instructor_services.stop_playback = stop_playback;
+  instructor_services.flight_going = flight_going;
+  instructor_services.demo_load = demo_load;
+  instructor_services.demo_incremental_off = demo_incremental_off;
+  instructor_services.demo_play = demo_play;
   tapes_install();
   tapes_install_flight_hooks();
   tape_loop.smoke = smoke_switch;

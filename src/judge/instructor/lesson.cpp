@@ -19,6 +19,9 @@ Fixpoint atan2_deg(Fixpoint y, Fixpoint x) { return vt_radians_to_degrees(vt_fix
 // Headings are taken from a vector's x and y components.
 Fixpoint heading_deg(const QVec3& v) { return atan2_deg(v.x, v.y); }
 
+// How long a closing remark shows.
+constexpr Fixpoint kClosing = Fixpoint::from_int(5);
+
 Fixpoint into_two_pi(Fixpoint a) {
   if (a < kZero) a += VT_TWO_PI;
   return a;
@@ -193,14 +196,25 @@ void Lesson::run(int op, int param, unsigned char demo_flag) {
     case OP_MIN_ALTITUDE:
       min_altitude_comment(tables.min_altitude[l]);
       break;
-    // The closing remarks hold their step until the scoring is in; a
-    // demonstration passes them at once.
+    case OP_LEVEL_GAME:
+      level_game_comment(Fixpoint::from_int(instructor_services.reference_height()));
+      break;
+    // The closing remarks run for five seconds; a demonstration passes
+    // them at once.
     case OP_LEVEL_GAME_FINISHED:
     case OP_LOOP_FINISHED:
     case OP_LOOP_FINISHED_2:
     case OP_LOOP_FINISHED_3:
     case OP_ANGLE_ONLY_FINISHED:
-      if (demo_flag) step++;
+      if (demo_flag || now - segment_start >= kClosing) {
+        step++;
+      } else if (op == OP_LEVEL_GAME_FINISHED) {
+        level_game_finished();
+      } else if (op == OP_ANGLE_ONLY_FINISHED) {
+        angle_only_finished_comment(param);
+      } else {
+        loop_finished_comment(param);
+      }
       break;
     case OP_WAIT:
       wait(tables.fixed[l][step]);
@@ -215,7 +229,7 @@ void Lesson::run(int op, int param, unsigned char demo_flag) {
       not_done_comment();
       break;
     case OP_DEMO:
-      if (!demo_flag) instructor->set_part(11, kZero);
+      if (!demo_flag) instructor->set_part(istate::demo_start, kZero);
       step++;
       break;
     case OP_END_FLIGHT:
@@ -226,19 +240,6 @@ void Lesson::run(int op, int param, unsigned char demo_flag) {
       // routines until they are in; any other opcode.
       break;
   }
-}
-
-// No step speech is played yet: every pilot is new to the lesson.
-// The low byte of the parameter is the speech, bit 16 asks for a tape.
-void Lesson::audio_instructor_comment(int param) {
-  if (last_spoken_step == step) return;
-  const int flags = param >> 16;
-  if ((flags & 1) && !instructor_services.tape_playing()) {
-    step++;
-    return;
-  }
-  last_spoken_step = step;
-  step++;
 }
 
 int Lesson::audio_instructor_feedback() {
@@ -312,7 +313,7 @@ SuperManeuver& Lesson::get_super() const {
 
 // During a demonstration the tape flies, so the rate comes from the path.
 Fixpoint Lesson::get_roll_rate() const {
-  if (instructor->state == 13) return get_super().roll().roll_rate(instructor->history);
+  if (instructor->state == istate::demo_flight) return get_super().roll().roll_rate(instructor->history);
   return -instructor->view().roll_rate();
 }
 

@@ -185,6 +185,20 @@ class Lesson {
   int min_altitude_comment(int min_alt);
   void not_done_comment();
 
+  // The closing steps: level flight out of the figure, scored on the exit
+  // heading (I, the heading change the figure should end with) and, for
+  // the loops, the height.
+  void loop_finished_comment(int heading);
+  void angle_only_finished_comment(int heading);
+  // The attempt scored: exit-heading error in whole degrees, height error
+  // in whole metres.
+  void comm_post_mortem(int angle);
+  void comm_post_mortem(int angle, int altitude);
+  // The level-flight game: hold a drawn heading change, altitude and
+  // airspeed for ten seconds; then the finish, always full marks.
+  void level_game_comment(Fixpoint reference_height);
+  void level_game_finished();
+
  private:
   int pitch_row(int t, int e, bool aborts);
   int roll_row(int t, int e, bool aborts);
