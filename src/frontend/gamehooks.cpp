@@ -5,6 +5,7 @@
 #include "flightlesson.h"
 #include "instrsvc.h"
 #include "flightloop.h"
+#include "arrow.h"
 #include "notepad.h"
 #include "wireframe.h"
 #include "particles.h"
@@ -50,6 +51,10 @@ void make_notepad() { notepad_make(); }
 void write_notepad(Ref text) {
   if (instruct_npad && text) instruct_npad->write(text);
 }
+void notepad_text(const char* text) { notepad_write_text(text); }
+bool notepad_up() { return fs_notepad_up(); }
+void arrows_on(int mode) { arrow_enable(uint8_t(mode)); }
+void arrows_off() { arrow_disable(); }
 void restart_trail() {
   if (!gModeData.wireframe) return;
   gModeData.wireframe->trail.clear();
@@ -93,6 +98,11 @@ void install_game_hooks() {
   instructor_services.notepad_create = make_notepad;
   instructor_services.notepad_write = write_notepad;
   instructor_services.trail_restart = restart_trail;
+  instructor_services.notepad_text = notepad_text;
+  instructor_services.notepad_up = notepad_up;
+  instructor_services.notepad_width = notepad_width;
+  instructor_services.arrow_enable = arrows_on;
+  instructor_services.arrow_disable = arrows_off;
   instructor_services.end_flight = end_flight_now;
   instructor_services.tape_playing = tape_playing;
   instructor_services.stop_playback = stop_playback;
