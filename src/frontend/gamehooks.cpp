@@ -14,7 +14,9 @@
 #include "tapeloop.h"
 #include "tapes.h"
 #include "flightfx.h"
+#include "certif.h"
 #include "hangars.h"
+#include "logrec.h"
 #include "pelorhooks.h"
 #include "pilotlog.h"
 
@@ -30,6 +32,15 @@ void save_current_log() { PilotLog::save_current_log(); }
 int32_t crashes() { return crash_count; }
 int start_flight(int activity, int plane, int where) { return pilotlog_start_flight(activity, plane, where); }
 void end_flight() { pilotlog_end_flight(); }
+// The free flight's record: a crash adds its remark to the comment.
+void free_flight_remark(bool crashed) {
+  if (!crashed) return;
+  DefaultPilotLog log;
+  FlightRecord f{};
+  if (!log->read_current(f)) return;
+  add_insult(f.comment, int(sizeof f.comment), 0, 0);
+  log->write_current(f);
+}
 bool tape_of_flight(int flight, int* where, int* which) {
   int w = *where, p = *which;
   if (!get_where_which_from_recording(PilotLog::get_default_lognum(), flight, w, p)) return false;
@@ -93,6 +104,7 @@ void install_game_hooks() {
   flight_hooks.new_instructor = new_flight_lesson;
   flight_hooks.start_flight = start_flight;
   flight_hooks.end_flight = end_flight;
+  flight_hooks.free_flight_remark = free_flight_remark;
   flight_hooks.buy_new_plane = buy_new_plane;
   pelor_hooks.get_where_which_from_recording = tape_of_flight;
   instructor_services.notepad_create = make_notepad;

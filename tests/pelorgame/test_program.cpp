@@ -511,6 +511,12 @@ TEST_F(ProgramTest, ADiveIntoTheGroundCrashes) {
   frame_ms = 20;
   ASSERT_EQ(run("10 key 0x38 down\n11 key 0x48 down\n300 key 0x48 up\n300 key 0x38 up\n2600 capture wreck\n2610 press 0x10\n", "+fly" + kPile), 1) << out;
   EXPECT_TRUE(says("You crashed one plane.")) << out;
+  // The saved log's free flight carries a crash remark after its comment.
+  const std::string log = read_file("logs/pilot000.log");
+  const size_t at = log.find("Free flight");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(log[at + 11], ' ');
+  EXPECT_NE(log[at + 12], '\0');
   const PngImage wreck = png_read8("wreck.png");
   ASSERT_EQ(wreck.error, "");
   // The text line near the top left, in the text's light colour on the
