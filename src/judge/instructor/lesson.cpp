@@ -180,6 +180,9 @@ int Lesson::teach(unsigned char demo_flag) {
 
 void Lesson::run(int op, int param, unsigned char demo_flag) {
   const int l = lesson();
+  const Fixpoint f = tables.fixed[l][step];
+  const int fw = fix_int(f.raw());
+  const signed char b = tables.byte[l][step];
   switch (op) {
     case OP_NEXT:
     case OP_NEXT_TOO:
@@ -235,9 +238,42 @@ void Lesson::run(int op, int param, unsigned char demo_flag) {
     case OP_END_FLIGHT:
       instructor_services.end_flight();
       break;
+    case 7: roll_establish_level_comment(f); break;
+    case 8: loop_establish_start_level_comment(f, param); break;
+    case 9: current_byte = b; loop_start_loop_comment(param, fw); break;
+    case 10: current_byte = b; loop_loop_comment(param, fw); break;
+    case 11: roll_start_roll_comment(); break;
+    case 12: general_continue_roll_comment(param); break;
+    case 13: roll_roll_comment(param); break;
+    case 14: knife_edge_knife_edge_comment(f); break;
+    case 15: inverted_inverted_comment(f); break;
+    case 16: general_vertical_up_comment(f, param, 0); break;
+    case 17: general_vertical_down_comment(f, param, 0); break;
+    case 18: general_vertical_up_comment(f, param, 1); break;
+    case 19: general_vertical_down_comment(f, param, 1); break;
+    case 20: tail_slide_flip(param, fw); break;
+    case 21: hammerhead_hammerhead(param, fw); break;
+    case 22: tail_slide_start_tail_slide(param, fw); break;
+    case 23: tail_slide_plummet(param, fw); break;
+    case 24: current_byte = b; half_cuban_follow_line_comment(param, f); break;
+    case 25: half_cuban_start_roll_on_line(param); break;
+    case 26: half_cuban_roll_on_line(param, fw); break;
+    case 27: turn_establish_roll_comment(param); break;
+    case 28: turn_start_turn_comment(param); break;
+    case 29: turn_turn_comment(param, fw); break;
+    case 30: snap_start_snap_comment(param, b); break;
+    case 31: snap_snap_comment(param, fw, b); break;
+    case 32: spin_stall_comment(b); break;
+    case 34: spin_start_spin_comment(b); break;
+    case 35: spin_spin_comment(param, b); break;
+    case 36: spin_recover_comment(param); break;
+    case 37: vr_start_roll_comment(param); break;
+    case 38: vr_roll_comment(param, fw); break;
+    case 39: rt_start_rolling_turn_comment(); break;
+    case 40: rt_rolling_turn_comment(param); break;
+    case 41: current_byte = b; dive_for_speed_comment(param); break;
     default:
-      // Holds: 33, 49 and 50 by design; the level game and the figure
-      // routines until they are in; any other opcode.
+      // Holds: 33, 49 and 50 by design; any other opcode.
       break;
   }
 }
