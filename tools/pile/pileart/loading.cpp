@@ -23,29 +23,15 @@ int loading_picture_id(int k) { return k == 0 ? 1563 : 1584 + k; }
 
 Bytes loading_palette() {
   Bytes p(768, 0);
-  auto set = [&](int i, double r, double g, double b) {
-    p[3 * i] = static_cast<uint8_t>(std::lround(r));
-    p[3 * i + 1] = static_cast<uint8_t>(std::lround(g));
-    p[3 * i + 2] = static_cast<uint8_t>(std::lround(b));
-  };
-  for (int k = 0; k < kSkyCount; k++) {
-    const double t = k / double(kSkyCount - 1);
-    set(kSky + k, 20 + 220 * t * t, 25 + 115 * t * t, 70 - 10 * t);
-  }
-  for (int k = 0; k < kGroundCount; k++) {
-    const double t = k / double(kGroundCount - 1);
-    set(kGround + k, 12 + 30 * t, 18 + 40 * t, 14 + 20 * t);
-  }
-  for (int k = 0; k < kRunwayCount; k++) {
-    const double t = k / double(kRunwayCount - 1);
-    set(kRunway + k, 35 + 45 * t, 35 + 45 * t, 40 + 45 * t);
-  }
-  set(kEdgeLight, 255, 225, 140);
-  set(kWhite, 250, 250, 250);
-  set(kBlack, 6, 6, 12);
-  set(kRedLight, 225, 40, 30);
-  set(kSun, 255, 190, 80);
-  set(kHill, 30, 28, 45);
+  palette_ramp(p, kSky, kSkyCount, [](double t) { return Rgb{20 + 220 * t * t, 25 + 115 * t * t, 70 - 10 * t}; });
+  palette_ramp(p, kGround, kGroundCount, [](double t) { return Rgb{12 + 30 * t, 18 + 40 * t, 14 + 20 * t}; });
+  palette_ramp(p, kRunway, kRunwayCount, [](double t) { return Rgb{35 + 45 * t, 35 + 45 * t, 40 + 45 * t}; });
+  palette_set(p, kEdgeLight, {255, 225, 140});
+  palette_set(p, kWhite, {250, 250, 250});
+  palette_set(p, kBlack, {6, 6, 12});
+  palette_set(p, kRedLight, {225, 40, 30});
+  palette_set(p, kSun, {255, 190, 80});
+  palette_set(p, kHill, {30, 28, 45});
   return p;
 }
 
