@@ -48,11 +48,15 @@ void PanelTest::StartDisplay(int mode) {
   ui_started_ = true;
 }
 
-void PanelTest::TearDown() {
+void PanelTest::StopDisplay() {
   if (ui_started_) ui_test_stop(&main_slab, &main_root);
   ui_started_ = false;
   delete display;
   display = nullptr;
+}
+
+void PanelTest::TearDown() {
+  StopDisplay();
   HotkeyContext = saved_context;
   panel_unload_background();
   GameTest::TearDown();

@@ -11,6 +11,18 @@
 #include "gametest.h"
 #include "ui.h"
 
+// The nearest index 1..255 of pal to rgb by the plain sum of squares,
+// lowest on a tie: the tests' own reckoning.
+inline int plain_nearest(const uint8_t* rgb, const uint8_t* pal) {
+  int best = 1, best_d = 1 << 30;
+  for (int i = 1; i < 256; i++) {
+    int d = 0;
+    for (int k = 0; k < 3; k++) d += (rgb[k] - pal[3 * i + k]) * (rgb[k] - pal[3 * i + k]);
+    if (d < best_d) best = i, best_d = d;
+  }
+  return best;
+}
+
 class PanelDisplay {
  public:
   explicit PanelDisplay(int mode);
@@ -39,6 +51,7 @@ class PanelTest : public GameTest {
   void TearDown() override;
   // The display in mode 2 (320 x 400) with a palette of its own set.
   void StartDisplay(int mode = 2);
+  void StopDisplay();
 
   // A compound picture item: w x h pixels of the pattern (x * 3 + y * 5 +
   // seed) % 200 + 20, and a palette record {first, rgb} after the pixels

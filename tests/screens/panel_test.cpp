@@ -23,16 +23,7 @@ namespace {
 constexpr Id kPicture = 3000;
 const Ref kBackground = MKREF(kPicture, 0);
 
-// The nearest index 1..255 by the plain sum of squares, lowest on a tie.
-int nearest(const uint8_t* rgb, const Bytes& pal) {
-  int best = 1, best_d = 1 << 30;
-  for (int i = 1; i < 256; i++) {
-    int d = 0;
-    for (int k = 0; k < 3; k++) d += (rgb[k] - pal[3 * i + k]) * (rgb[k] - pal[3 * i + k]);
-    if (d < best_d) best = i, best_d = d;
-  }
-  return best;
-}
+int nearest(const uint8_t* rgb, const Bytes& pal) { return plain_nearest(rgb, pal.data()); }
 
 Bytes current_pal() { return Bytes(grd_pal, grd_pal + 768); }
 

@@ -231,8 +231,15 @@ void panel_draw_background() {
     static const uint8_t black[768] = {};
     gr_set_pal(0, 256, black);
   }
+  // Clipped to the screen itself, whatever clipping was left on it (the
+  // loading message leaves its own box).
+  const grs_clip clip = grd_canvas->gc.clip;
+  grs_stencil* const mask = grd_canvas->gc.clip_mask;
+  gr_set_cliprect(0, 0, grd_canvas->bm.w, grd_canvas->bm.h);
   grs_bitmap bm = fd->bm;  // the clipped blit may narrow the header
   gri_bitmap_slot(&bm, 0, 0, true);
+  grd_canvas->gc.clip = clip;
+  grd_canvas->gc.clip_mask = mask;
   int first, count;
   if (panel_pal_differs)
     if (const uint8_t* rgb = panel_pal(&first, &count)) gr_set_pal(first, count, rgb);
