@@ -28,6 +28,7 @@
 #include "graphics.h"
 #include "hotkey.h"
 #include "land.h"
+#include "loadscr.h"
 #include "ltable.h"
 #include "models.h"
 #include "notepad.h"
@@ -85,6 +86,7 @@ bool allowed_flight_mode(int m) { return m == 0 || m == 1 || m == 2 || m == 12 |
 
 // One progress mark of the loading screen and one pass of the pump.
 void loading_step() {
+  update_loading_screen();
   if (gpGameShell) gpGameShell->PumpMessages();
 }
 
@@ -239,6 +241,7 @@ void mainloop(int location, int small, int plane, fbocode& code) {
   const bool demo = CfgKeyExists("demo");
   bool nocash = CfgKeyExists("nocash");
   uiFlushEvents();
+  draw_loading_screen();
   loading_step();
   wrldload_keep_catalogue(location, small);
   loading_step();
@@ -352,7 +355,8 @@ void mainloop(int location, int small, int plane, fbocode& code) {
       fastvessa_set_colors(kSkyColour, kGroundColour);
       make_bpal(World::palette->data());
       particlesys_tluctab_setup();
-      loading_step();
+      clear_loading_screen();
+      if (shell) shell->PumpMessages();
       if (GraphicsModeDifferent(terrain_graphics_mode)) set_graphics_mode_wh(terrain_graphics_mode, -1, -1);
       first_pass = false;
     }

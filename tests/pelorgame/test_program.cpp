@@ -1,9 +1,15 @@
 // The game run as a program, headless on a script, from a fresh game folder
 // that reaches the build's pile by pile_path and lang_path: the title
-// banner, the flight, and the ways out through the outer loop.
+// banner, the loading screen, the flight, and the ways out through the
+// outer loop. The banner is frame 1, the loading screen frames 2..12 (its
+// picture, then a frame for each set-up step), the flight from frame 13.
+// The set-up seeds the random numbers from the clock (the thermals), so
+// the frames before it decide the random cameras and thermals a script
+// meets.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -65,6 +71,57 @@ TEST_F(ProgramTest, TheBannerComesFirstWithItsPalette) {
   EXPECT_EQ(differ, 0);
 }
 
+// The flight is set up behind the loading screen: at 640 x 480 picture
+// 1563 in its own colours, the message at the top left in two colours,
+// a dot longer with each set-up step; then the flight in the world's
+// colours.
+TEST_F(ProgramTest, TheFlightIsSetUpBehindTheLoadingScreen) {
+  ASSERT_EQ(run("2 capture loading\n12 capture grown\n13 capture flight\n14 press 0x10\n", "+fly" + kPile), 1) << out;
+  const PngImage loading = png_read8("loading.png"), grown = png_read8("grown.png"), flight = png_read8("flight.png");
+  ASSERT_EQ(loading.error + grown.error + flight.error, "");
+  ASSERT_EQ(loading.w, 640);
+  ASSERT_EQ(loading.h, 480);
+  ASSERT_GE(ResOpenResFile(VELIVAR_GENPILE "/scrnres.res", ROM_READ), 0);
+  GrioFrame picture;
+  ASSERT_TRUE(grio_get_frame(MKREF(1563, 0), &picture));
+  ASSERT_EQ(picture.bm.w, 640);
+  ASSERT_EQ(picture.bm.h, 480);
+  Bytes pal(768);
+  ASSERT_TRUE(grio_compound_palette(1563, pal.data()));
+  EXPECT_EQ(loading.palette, pal);
+  EXPECT_EQ(grown.palette, pal);
+
+  // Where the message lies: the pixels that are not the picture's, and the
+  // colours there.
+  struct Box {
+    int right = 0, bottom = 0;
+    std::set<int> colours;
+  };
+  const auto message = [&](const PngImage& shot) {
+    Box b;
+    for (int y = 0; y < 480; y++)
+      for (int x = 0; x < 640; x++)
+        if (shot.at(x, y) != picture.bm.bits[y * picture.bm.row + x]) {
+          b.right = std::max(b.right, x + 1);
+          b.bottom = std::max(b.bottom, y + 1);
+          b.colours.insert(shot.at(x, y));
+        }
+    return b;
+  };
+  const Box first = message(loading), later = message(grown);
+  EXPECT_GT(first.right, 20);
+  EXPECT_LT(first.right, 320);
+  EXPECT_GT(first.bottom, 6);
+  EXPECT_LT(first.bottom, 24);
+  EXPECT_EQ(first.colours.size(), 2u);
+  EXPECT_EQ(first.colours.count(0), 0u);
+  // Ten steps on, longer in the same colours.
+  EXPECT_GT(later.right, first.right + 10);
+  EXPECT_EQ(later.bottom, first.bottom);
+  EXPECT_EQ(later.colours, first.colours);
+  EXPECT_NE(flight.palette, pal);
+}
+
 // A scrnres.res of the game folder's own, without the banner, comes before
 // the pile's: the banner is skipped with a warning, the screen left black.
 TEST_F(ProgramTest, AMissingBannerIsSkippedWithAWarning) {
@@ -89,7 +146,7 @@ TEST_F(ProgramTest, AMissingBannerIsSkippedWithAWarning) {
 // Q in the flight goes back to the front end, which has the player
 // leave: the log is saved, the farewell printed, no crash notice.
 TEST_F(ProgramTest, QEndsThroughTheOuterLoop) {
-  EXPECT_EQ(run("4 press 0x10\n", kPile), 1) << out;
+  EXPECT_EQ(run("15 press 0x10\n", kPile), 1) << out;
   EXPECT_TRUE(says("Thanks for playing Velivar 1.0!\n")) << out;
   EXPECT_FALSE(says("CRASHED")) << out;
   EXPECT_TRUE(std::filesystem::exists("logs/pilot000.log"));
@@ -97,7 +154,7 @@ TEST_F(ProgramTest, QEndsThroughTheOuterLoop) {
 
 // A window closed in flight ends flight and game the same way.
 TEST_F(ProgramTest, AWindowClosedInFlightEndsThroughTheOuterLoop) {
-  EXPECT_EQ(run("4 close\n", "+fly" + kPile), 1) << out;
+  EXPECT_EQ(run("15 close\n", "+fly" + kPile), 1) << out;
   EXPECT_TRUE(says("Thanks for playing Velivar 1.0!\n")) << out;
   EXPECT_FALSE(says("CRASHED")) << out;
   EXPECT_TRUE(std::filesystem::exists("logs/pilot000.log"));
@@ -134,7 +191,7 @@ TEST_F(ProgramTest, SuperflyShowsNoBanner) {
 }
 
 TEST_F(ProgramTest, ALanguageOutOfRangeRunsInEnglish) {
-  EXPECT_EQ(run("3 press 0x10\n", "language=7" + kPile), 1) << out;
+  EXPECT_EQ(run("14 press 0x10\n", "language=7" + kPile), 1) << out;
   EXPECT_TRUE(says("language 7")) << out;
   EXPECT_TRUE(says("Thanks for playing Velivar 1.0!\n")) << out;
 }
@@ -143,7 +200,7 @@ TEST_F(ProgramTest, ALanguageOutOfRangeRunsInEnglish) {
 // back with the first-run key.
 TEST_F(ProgramTest, PelorCfgIsWrittenBackWhenItWasThere) {
   write_file("pelor.cfg", "; mine\n");
-  EXPECT_EQ(run("3 press 0x10\n", kPile), 1) << out;
+  EXPECT_EQ(run("14 press 0x10\n", kPile), 1) << out;
   const std::string cfg = read_file("pelor.cfg");
   EXPECT_NE(cfg.find("; mine"), std::string::npos) << cfg;
   EXPECT_NE(cfg.find("fbo_movie_played 0"), std::string::npos) << cfg;
@@ -151,7 +208,7 @@ TEST_F(ProgramTest, PelorCfgIsWrittenBackWhenItWasThere) {
 }
 
 TEST_F(ProgramTest, WithoutPelorCfgNoneIsMade) {
-  EXPECT_EQ(run("3 press 0x10\n", kPile), 1) << out;
+  EXPECT_EQ(run("14 press 0x10\n", kPile), 1) << out;
   EXPECT_FALSE(std::filesystem::exists("pelor.cfg"));
 }
 
@@ -172,12 +229,12 @@ int horizon(const PngImage& img, int x) {
 // through the front end with the farewell.
 TEST_F(ProgramTest, AFreeFlightFliesInTheAir) {
   const std::string fly = "+fly" + kPile;
-  ASSERT_EQ(run("5 capture a\n205 capture b\n210 key 0x50 down\n410 key 0x50 up\n415 capture c\n420 press 0x10\n", fly), 1)
+  ASSERT_EQ(run("16 capture a\n216 capture b\n221 key 0x50 down\n421 key 0x50 up\n426 capture c\n431 press 0x10\n", fly), 1)
       << out;
   EXPECT_TRUE(says("Thanks for playing Velivar 1.0!\n")) << out;
   const PngImage a = png_read8("a.png"), b = png_read8("b.png"), c = png_read8("c.png");
   ASSERT_EQ(a.error + b.error + c.error, "");
-  ASSERT_EQ(run("415 capture n\n420 press 0x10\n", fly), 1) << out;
+  ASSERT_EQ(run("426 capture n\n431 press 0x10\n", fly), 1) << out;
   const PngImage n = png_read8("n.png");
   ASSERT_EQ(n.error, "");
   EXPECT_NE(a.pixels, b.pixels);
@@ -195,7 +252,7 @@ TEST_F(ProgramTest, AFreeFlightFliesInTheAir) {
 // throttle waits for the starter's sample, which plays in real time.
 TEST_F(ProgramTest, FullThrottleRollsDownTheRunway) {
   write_file("gshell.ini", "[DebugOptions]\nDisableSound=1\n");
-  ASSERT_EQ(run("40 capture still\n55 capture braked\n60 press 0x0B\n300 capture rolling\n305 press 0x10\n", kPile), 1)
+  ASSERT_EQ(run("51 capture still\n66 capture braked\n71 press 0x0B\n311 capture rolling\n316 press 0x10\n", kPile), 1)
       << out;
   const PngImage still = png_read8("still.png"), braked = png_read8("braked.png"), rolling = png_read8("rolling.png");
   ASSERT_EQ(still.error + braked.error + rolling.error, "");
@@ -217,7 +274,7 @@ TEST_F(ProgramTest, FullThrottleRollsDownTheRunway) {
 // needles only inside the dials. Pulling up, the aircraft climbs (the
 // vertical speed needle above its zero) and the altimeter's needles turn.
 TEST_F(ProgramTest, TheDefaultViewHasTheWorldAboveAndTheLiveDialsBelow) {
-  ASSERT_EQ(run("3 key 0x50 down\n1250 capture a\n1450 capture b\n1455 key 0x50 up\n1460 press 0x10\n", "+fly" + kPile),
+  ASSERT_EQ(run("14 key 0x50 down\n1261 capture a\n1461 capture b\n1466 key 0x50 up\n1471 press 0x10\n", "+fly" + kPile),
             1)
       << out;
   const PngImage a = png_read8("a.png"), b = png_read8("b.png");
@@ -460,7 +517,7 @@ TEST_F(ProgramTest, The3DCockpitsNeedlesMoveAndTheHeadTurnsTheView) {
 TEST_F(ProgramTest, TheGliderClimbsOnTowAndIsReleased) {
   ASSERT_EQ(system("mkdir -p logs && cp " VELIVAR_GENPILE "/../logs/pilot007.log logs/"), 0);
   write_file("gshell.ini", "[DebugOptions]\nDisableSound=1\n");
-  write_file("input.txt", "200 capture ground\n1200 capture towed\n3800 capture free\n3810 press 0x10\n");
+  write_file("input.txt", "211 capture ground\n1211 capture towed\n3811 capture free\n3821 press 0x10\n");
   const std::string cmd = std::string("VELIVAR_VIDEO=headless VELIVAR_INPUT=input.txt VELIVAR_CAPTURE=. ") +
                           "VELIVAR_FRAME_MS=50 SDL_AUDIODRIVER=dummy timeout 120 " + PELOR_EXE +
                           " fbo_movie_played=0 logfile=7 plane=4 where=3" + kPile + " >out.txt 2>&1";
@@ -502,8 +559,9 @@ TEST_F(ProgramTest, TheGliderClimbsOnTowAndIsReleased) {
   EXPECT_LT(grey(towed), towed.w / 10);
 }
 
-// Six seconds of full nose down (Alt and the up arrow), then into the
-// ground: the aircraft breaks up, the crash camera
+// Six seconds of full nose down (Alt and the up arrow, held from the
+// loading screen on), then into the ground: the aircraft breaks up, the
+// crash camera
 // watches the pieces, the crash text shows 10 s later; Q ends the game
 // with one aircraft crashed.
 TEST_F(ProgramTest, ADiveIntoTheGroundCrashes) {
@@ -537,10 +595,10 @@ TEST_F(ProgramTest, ADiveIntoTheGroundCrashes) {
 TEST_F(ProgramTest, TheFlightKeysInAFlight) {
   if (system("command -v pcxtoppm >/dev/null 2>&1") != 0) GTEST_SKIP() << "netpbm is not installed";
   const std::string script =
-      "20 press 0xB7\n20 capture dumped\n"
-      "40 press 0x7F\n45 capture paused\n60 capture still\n70 press 0x1E\n80 capture going\n"
-      "90 capture light\n91 press 0x1A\n100 capture dark\n110 press 0x31\n120 capture normal\n"
-      "130 key 0x38 down\n131 press 0x2D\n132 key 0x38 up\n200 capture late\n";
+      "31 press 0xB7\n31 capture dumped\n"
+      "51 press 0x7F\n56 capture paused\n71 capture still\n81 press 0x1E\n91 capture going\n"
+      "101 capture light\n102 press 0x1A\n111 capture dark\n121 press 0x31\n131 capture normal\n"
+      "141 key 0x38 down\n142 press 0x2D\n143 key 0x38 up\n211 capture late\n";
   ASSERT_EQ(run(script, "+fly" + kPile), 1) << out;
   EXPECT_TRUE(says("Thanks for playing Velivar 1.0!\n")) << out;
   EXPECT_FALSE(says("CRASHED")) << out;
@@ -588,9 +646,9 @@ TEST_F(ProgramTest, EachCameraShowsTheAircraft) {
   const int keys[] = {0x3B, 0x41, 0x42, 0x43, 0x44, 0x57, 0x58, 0x2E};
   std::string script;
   for (int i = 0; i < 8; i++)
-    script += std::to_string(20 + 70 * i) + " press " + std::to_string(keys[i]) + "\n" + std::to_string(80 + 70 * i) +
+    script += std::to_string(31 + 70 * i) + " press " + std::to_string(keys[i]) + "\n" + std::to_string(91 + 70 * i) +
               " capture " + names[i] + "\n";
-  script += "600 press 0x10\n";
+  script += "611 press 0x10\n";
   ASSERT_EQ(run(script, "+fly" + kPile), 1) << out;
   std::vector<uint8_t> last;
   for (int i = 0; i < 8; i++) {
@@ -603,11 +661,12 @@ TEST_F(ProgramTest, EachCameraShowsTheAircraft) {
         if (c[0] > 150 && c[1] < 90 && c[2] < 90)
           middle += std::abs(x - p.w / 2) < p.w / 4 && std::abs(y - p.h / 2) < p.h / 3;
       }
-    // The chase cameras keep it near the middle; the far cameras (the
-    // fixed camera of F12 and those 'c' cycles to) may show it as a dot,
-    // but each key changed the camera.
+    // The chase cameras keep it near the middle; the random cut (F11)
+    // draws its distance and may show it small there, the far cameras
+    // (the fixed camera of F12 and those 'c' cycles to) as a dot
+    // anywhere, but each key changed the camera.
     if (i < 6) {
-      EXPECT_GT(middle, 15) << names[i];
+      EXPECT_GT(middle, i == 5 ? 0 : 15) << names[i];
     }
     if (i > 0) {
       EXPECT_NE(p.pixels, last) << names[i];
@@ -621,11 +680,11 @@ TEST_F(ProgramTest, EachCameraShowsTheAircraft) {
 TEST_F(ProgramTest, TildeLeavesASmokeTrail) {
   frame_ms = 20;
   const std::string fly = "+fly" + kPile;
-  ASSERT_EQ(run("20 press 0x3B\n30 key 0x2A down\n31 press 0x29\n32 key 0x2A up\n150 capture smoke\n160 press 0x10\n",
+  ASSERT_EQ(run("32 press 0x3B\n42 key 0x2A down\n43 press 0x29\n44 key 0x2A up\n162 capture smoke\n172 press 0x10\n",
                 fly),
             1)
       << out;
-  ASSERT_EQ(run("20 press 0x3B\n150 capture clear\n160 press 0x10\n", fly), 1) << out;
+  ASSERT_EQ(run("32 press 0x3B\n162 capture clear\n172 press 0x10\n", fly), 1) << out;
   const PngImage smoke = png_read8("smoke.png"), clear = png_read8("clear.png");
   ASSERT_EQ(smoke.error + clear.error, "");
   auto white = [](const PngImage& p) {
@@ -648,10 +707,10 @@ TEST_F(ProgramTest, TildeLeavesASmokeTrail) {
 // to look at.
 TEST_F(ProgramTest, AWholeFlightFromTheRunway) {
   const std::string script =
-      "5 capture start\n10 press 0x0B\n400 capture roll\n400 key 0x50 down\n480 key 0x50 up\n"
-      "900 key 0x50 down\n1150 key 0x50 up\n1150 capture pulled\n1300 press 0x3F\n1330 capture f5\n"
-      "1340 press 0x40\n1370 capture f6\n1380 press 0x3B\n1420 capture outside\n1430 press 0x42\n"
-      "1480 capture orbital\n1490 press 0x0F\n1540 capture warped\n1550 press 0x10\n";
+      "16 capture start\n21 press 0x0B\n411 capture roll\n411 key 0x50 down\n491 key 0x50 up\n"
+      "911 key 0x50 down\n1161 key 0x50 up\n1161 capture pulled\n1311 press 0x3F\n1341 capture f5\n"
+      "1351 press 0x40\n1381 capture f6\n1391 press 0x3B\n1431 capture outside\n1441 press 0x42\n"
+      "1491 capture orbital\n1501 press 0x0F\n1551 capture warped\n1561 press 0x10\n";
   write_file("gshell.ini", "[DebugOptions]\nDisableSound=1\n");
   write_file("qz.ini", "[Velivar]\nNoPerformanceReminder=1\n");
   const bool xvfb = system("command -v xvfb-run >/dev/null 2>&1") == 0;
@@ -705,7 +764,7 @@ TEST_F(ProgramTest, AWholeFlightFromTheRunway) {
 TEST_F(ProgramTest, AFreeFlightFliesUnderXvfb) {
   if (system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   write_file("qz.ini", "[Velivar]\nNoPerformanceReminder=1\n");
-  write_file("input.txt", "5 capture a\n205 capture b\n210 press 0x10\n");
+  write_file("input.txt", "16 capture a\n216 capture b\n221 press 0x10\n");
   const std::string cmd = std::string("env -u VELIVAR_VIDEO VELIVAR_INPUT=input.txt VELIVAR_CAPTURE=. ") +
                           "VELIVAR_FRAME_MS=10 SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s '-screen 0 800x600x24' " +
                           PELOR_EXE + " +fly" + kPile + " >out.txt 2>&1";

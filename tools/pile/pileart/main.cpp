@@ -5,7 +5,8 @@
 // drawn in code; the flight lighting tables 6701 + 2L (L = 0..10), the
 // game's own builder run over catalogue L's palette, read from the
 // catalogues already in GENPILE (a location's two catalogues must share
-// that palette, since one table serves both).
+// that palette, since one table serves both); the loading pictures 1563
+// and 1585..1589, drawn in code.
 // cokres.res: the sun 10050, in the flight palette's sun colours; the
 // cockpits' screen layouts 10151..10170; the half-screen and full-screen
 // cockpits' dial art (dialart.h); the instrument panel's pictures
@@ -26,6 +27,7 @@
 #include "cokrects.h"
 #include "dialart.h"
 #include "layouts.h"
+#include "loading.h"
 #include "ltable.h"
 #include "notepadart.h"
 #include "palette.h"
@@ -78,6 +80,13 @@ bool write_banner(ResFileNum out) {
   // One item, right after a table of one.
   return pile_write_plain(out, kBannerPalette, banner_palette()) &&
          pile_write_compound(out, kBanner, {banner_item(PILE_FONT_DIR, RefTableSize(1))}, 0, RDF_LZW);
+}
+
+bool write_loading_pictures(ResFileNum out) {
+  for (int k = 0; k < LOADING_PICTURES; k++)
+    if (!pile_write_compound(out, Id(loading_picture_id(k)), {loading_item(k, RefTableSize(1))}, 0, RDF_LZW))
+      return false;
+  return true;
 }
 
 // The sun's colours are the flight palette's fixed ones, the same at every
@@ -135,7 +144,9 @@ int main(int argc, char** argv) {
   ResStartup();
   const bool ok =
       write_file(folder + "/scrnres.res",
-                 [&](ResFileNum out) { return write_lighting_tables(folder, out) && write_banner(out); }) &&
+                 [&](ResFileNum out) {
+                   return write_lighting_tables(folder, out) && write_banner(out) && write_loading_pictures(out);
+                 }) &&
       write_file(folder + "/cokres.res", [&](ResFileNum out) {
         return write_sun(folder, out) && write_cockpit_layouts(out) && write_dials(folder, out) &&
                write_notepad_art(out, folder) && vcrart::write(out, PILE_FONT_DIR) &&
