@@ -74,7 +74,6 @@ namespace {
 constexpr uint8_t kGroundStart = 0x04, kPlaceZeroStart = 0x08;
 constexpr int kGlider = 4;
 constexpr int kLightingTables = 6701;
-constexpr int kLightingLevels = 20;
 constexpr unsigned char kSkyColour = 247, kGroundColour = 96;
 constexpr int kMaxPlace = 12;
 
