@@ -2,19 +2,28 @@
 // cockpit's five on the panel below the world (the full update into the
 // page being drawn and the mid-frame one into the visible page), and the
 // full-screen cockpit's four over the world (whole, see-through, shorter
-// needles).
+// needles); first the dials alone over faces drawn here, then the two
+// cockpits themselves over the sample pile's art, a frame as the frame
+// loop has it (its start, the terrain pass's four idle calls, the
+// cockpit's drawing). The aim is below 30 us each.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "2d.h"
+#include "cokfull.h"
+#include "cokhalf.h"
 #include "dialdrv.h"
 #include "dials.h"
 #include "forces.h"
 #include "movra.h"
+#include "palette.h"
 #include "readout.h"
+#include "res.h"
+#include "world.h"
 
 namespace {
 
@@ -191,5 +200,79 @@ void BM_FullScreenDials(benchmark::State& st) {
   grd_canvas = nullptr;
 }
 BENCHMARK(BM_FullScreenDials)->Unit(benchmark::kMicrosecond);
+
+// --- the cockpits over the sample pile
+
+// The cockpits ask the world for its palette and a view scale only.
+class Scenery : public WorldScene {
+ public:
+  Palette* screen_palette() const override { return nullptr; }
+  void set_view_scale(int, int) override {}
+  void render(GameScreen*, const QVec3&, const Matrix33&, const Transform&, int, Window**, Renderer**) override {}
+};
+
+// Two flat 8-bit pages as the display's, the sample pile's cockpit
+// resources and location 3's palette with its inverse.
+struct Display {
+  Page page[2];
+  grs_screen screen{};
+  Scenery scenery;
+  bool ok = false;
+
+  Display() {
+    ResStartup();
+    const std::string cat = std::string(VELIVAR_GENPILE) + "/" + world_catalogue_name(3, 0);
+    const ResFileNum f = ResOpenResFile(cat.c_str(), ROM_READ);
+    if (f < 0) return;
+    std::unique_ptr<Palette> palette(Palette::read_res());
+    ResCloseResFile(f);
+    if (!palette || ResOpenResFile(VELIVAR_GENPILE "/cokres.res", ROM_READ) < 0) return;
+    gri_init();
+    grd_cap->w = W;
+    grd_cap->h = H;
+    grd_cap->aspect = FIX_UNIT;
+    grd_cap->vbase = page[0].pixels.data();
+    grd_cap->vbase2 = page[1].pixels.data();
+    for (int p = 0; p < 2; p++) screen.canvas[p] = page[p].canvas;
+    screen.c = &screen.canvas[0];
+    grd_screen = &screen;
+    gr_set_canvas(&screen.canvas[0]);
+    gr_set_pal(0, 256, palette->data());
+    gr_init_ipal();
+    ok = true;
+  }
+  ~Display() {
+    grd_canvas = nullptr;
+    grd_screen = nullptr;
+    gr_free_ipal();
+    ResShutdown();
+  }
+};
+
+template <class Kind>
+void cokpit_frames(benchmark::State& st) {
+  Display d;
+  if (!d.ok) {
+    st.SkipWithError("no sample pile");
+    return;
+  }
+  Kind c(20, &d.screen, &d.scenery, 0, 0, nullptr, nullptr);
+  cokpit_fullscreen_dials = 1;
+  int k = 0;
+  for (auto _ : st) {
+    fly(++k);
+    c.frame_start();
+    for (int t = 0; t < 4; t++) c.ticktock_fast();
+    c.render_cokpit_stuff();
+    benchmark::ClobberMemory();
+  }
+  cokpit_fullscreen_dials = 0;
+}
+
+void BM_HalfScreenCokpit(benchmark::State& st) { cokpit_frames<CokpitHalfScreen>(st); }
+BENCHMARK(BM_HalfScreenCokpit)->Unit(benchmark::kMicrosecond);
+
+void BM_FullScreenCokpit(benchmark::State& st) { cokpit_frames<CokpitFullScreen>(st); }
+BENCHMARK(BM_FullScreenCokpit)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

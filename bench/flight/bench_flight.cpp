@@ -1,9 +1,13 @@
 // Whole frames of a free flight over location 3 (the game's own sortie,
-// headless, one thread): the flight starts in the air, rolls and pulls for
-// a while and flies on, 2,000 frames on a fixed 10 ms clock, at 640 x 480
-// and 1024 x 768. Each size runs in a child process (the game starts once
-// a process); the child times its frames by step and hands the figures
-// back through a pipe. The aim is 800 frames a second at 640 x 480.
+// headless, one thread, with its sound through the headless mixer): the
+// flight starts in the air with smoke on, rolls and pulls for a while and
+// flies on, 2,000 frames on a fixed 10 ms clock, at 640 x 480 and
+// 1024 x 768, in the default half-screen cockpit (its dials, the sun and
+// flare, smoke and dust, the shadow) and in the full-screen outside view
+// (F1). Each case runs in a child process (the game starts once a
+// process); the child times its frames by step and hands the figures back
+// through a pipe. The aims at 640 x 480: 1,000 frames a second in the
+// half-screen cockpit, 500 in the outside view.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,7 +44,7 @@ void timed_sortie(int where, int small, int plane, fbocode& code) {
   }
 }
 
-bool run_child(int mode, int index, FrameProfile& out) {
+bool run_child(int mode, int index, bool outside, FrameProfile& out) {
   int fds[2];
   if (pipe(fds) != 0) return false;
   const pid_t pid = fork();
@@ -52,7 +56,10 @@ bool run_child(int mode, int index, FrameProfile& out) {
     if (chdir(dir.c_str()) != 0) _exit(2);
     FILE* f = fopen("input.txt", "w");
     if (!f) _exit(2);
-    // A roll and a pull, then straight on; Q at the end.
+    // Smoke on ('~'), the outside view when asked, a roll and a pull, then
+    // straight on; Q at the end.
+    fprintf(f, "5 key 0x2A down\n6 press 0x29\n7 key 0x2A up\n");
+    if (outside) fprintf(f, "10 press 0x3B\n");
     fprintf(f, "100 key 0x4B down\n180 key 0x4B up\n300 key 0x50 down\n420 key 0x50 up\n%d press 0x10\n", kFrames);
     fclose(f);
     setenv("VELIVAR_VIDEO", "headless", 1);
@@ -81,7 +88,7 @@ bool run_child(int mode, int index, FrameProfile& out) {
 void BM_FlightFrames(benchmark::State& state) {
   FrameProfile p;
   for (auto _ : state) {
-    if (!run_child(int(state.range(0)), int(state.range(1)), p)) {
+    if (!run_child(int(state.range(0)), int(state.range(1)), state.range(2) != 0, p)) {
       state.SkipWithError("the flight did not run");
       return;
     }
@@ -98,4 +105,12 @@ void BM_FlightFrames(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_FlightFrames)->Args({20, 2})->Args({22, 3})->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Arguments: 2D mode, video-mode index, outside view.
+BENCHMARK(BM_FlightFrames)
+    ->Args({20, 2, 0})
+    ->Args({20, 2, 1})
+    ->Args({22, 3, 0})
+    ->Args({22, 3, 1})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);

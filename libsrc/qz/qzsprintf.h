@@ -17,6 +17,19 @@ int qz_vsnprintf(char* buf, size_t size, const char* fmt, va_list ap);
 int qz_sprintf(char* buf, const char* fmt, ...);
 int qz_vsprintf(char* buf, const char* fmt, va_list ap);
 
+// Formats that come from data: the arguments a format takes, in order, one
+// letter each ('d' a 32-bit int for every numeric, character and boolean
+// conversion, 's' a text, 'S' a text id, 'p' a pointer for %p and %n), into
+// kinds (terminated); their count, -1 when they do not fit.
+int qz_format_kinds(const char* fmt, char* kinds, size_t size);
+// True when fmt takes exactly the arguments kinds names.
+bool qz_format_takes(const char* fmt, const char* kinds);
+// fmt formatted with the arguments, which kinds names, when it takes
+// exactly those; any other text is copied as it stands, bounded, with a
+// warning.
+int qz_checked_snprintf(char* buf, size_t size, const char* fmt, const char* kinds, ...);
+int qz_checked_vsnprintf(char* buf, size_t size, const char* fmt, const char* kinds, va_list ap);
+
 // Id-to-text routine used by %S (null by default).
 typedef const char* (*QzStringHook)(int id);
 void qz_set_string_hook(QzStringHook hook);

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dbg.h"
 #include "qzsprintf.h"
 #include "tmpalloc.h"
 
@@ -39,6 +40,63 @@ bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
 
 constexpr long kMaxWidth = 1000000;
 
+// One conversion after its '%': flags, width, precision, size and the
+// letter (0 when the format ends first).
+struct Spec {
+  bool left = false, alt = false, zero = false, half = false;
+  long width = 0, prec = -1;
+  char conv = 0;
+};
+
+const char* scan_spec(const char* f, Spec& s) {
+  bool in_prec = false, flags = true;
+  while (*f) {
+    char c = *f++;
+    if (flags && (c == '-' || c == '#' || c == '0')) {
+      if (c == '-') s.left = true;
+      if (c == '#') s.alt = true;
+      if (c == '0') s.zero = true;
+      continue;
+    }
+    flags = false;
+    if (c >= '0' && c <= '9') {
+      long& v = in_prec ? s.prec : s.width;
+      if (v < kMaxWidth) v = v * 10 + (c - '0');
+    } else if (c == '.') {
+      in_prec = true;
+      s.prec = 0;
+    } else if (c == 'h') {
+      s.half = true;
+    } else if (c == 'l' || c == 'L') {
+      s.half = false;
+    } else if (is_letter(c)) {
+      s.conv = c;
+      break;
+    }
+    // any other character is skipped
+  }
+  return f;
+}
+
+// The argument a conversion letter takes: 'd' a 32-bit int, 's' a text,
+// 'S' a text id, 'p' a pointer; 0 none.
+char kind_of(char conv) {
+  switch (conv) {
+    case 'd': case 'i': case 'u': case 'x': case 'X': case 'o': case 'B': case 'b': case 'c':
+    case 'f': case 'q': case 'F': case 'Q':
+      return 'd';
+    case 's':
+      return 's';
+    case 'S':
+      return 'S';
+    case 'p':
+    case 'n':
+      return 'p';
+    default:
+      return 0;
+  }
+}
+
 int format(char* buf, size_t size, const char* fmt, va_list ap) {
   if (!buf || size == 0) return 0;
   Out o{buf, size - 1, 0};
@@ -55,35 +113,11 @@ int format(char* buf, size_t size, const char* fmt, va_list ap) {
       ++f;
       continue;
     }
-    bool left = false, alt = false, zero = false, in_prec = false, half = false;
-    long width = 0, prec = -1;
-    bool flags = true;
-    char conv = 0;
-    while (*f) {
-      char c = *f++;
-      if (flags && (c == '-' || c == '#' || c == '0')) {
-        if (c == '-') left = true;
-        if (c == '#') alt = true;
-        if (c == '0') zero = true;
-        continue;
-      }
-      flags = false;
-      if (c >= '0' && c <= '9') {
-        long& v = in_prec ? prec : width;
-        if (v < kMaxWidth) v = v * 10 + (c - '0');
-      } else if (c == '.') {
-        in_prec = true;
-        prec = 0;
-      } else if (c == 'h') {
-        half = true;
-      } else if (c == 'l' || c == 'L') {
-        half = false;
-      } else if (is_letter(c)) {
-        conv = c;
-        break;
-      }
-      // any other character is skipped
-    }
+    Spec spec;
+    f = scan_spec(f, spec);
+    const bool left = spec.left, alt = spec.alt, zero = spec.zero, half = spec.half;
+    const long width = spec.width, prec = spec.prec;
+    const char conv = spec.conv;
     if (!conv) break;
 
     char num[80];
@@ -235,6 +269,51 @@ done:
 }  // namespace
 
 void qz_set_string_hook(QzStringHook hook) { string_hook = hook; }
+
+int qz_format_kinds(const char* fmt, char* kinds, size_t size) {
+  size_t n = 0;
+  const char* f = fmt ? fmt : "";
+  while (*f) {
+    if (*f++ != '%') continue;
+    if (*f == '%') {
+      ++f;
+      continue;
+    }
+    Spec spec;
+    f = scan_spec(f, spec);
+    if (!spec.conv) break;
+    const char k = kind_of(spec.conv);
+    if (!k) continue;
+    if (n + 1 >= size) return -1;
+    kinds[n++] = k;
+  }
+  if (size > 0) kinds[n] = 0;
+  return int(n);
+}
+
+bool qz_format_takes(const char* fmt, const char* kinds) {
+  char found[64];
+  const int n = qz_format_kinds(fmt, found, sizeof found);
+  return n >= 0 && strcmp(found, kinds ? kinds : "") == 0;
+}
+
+int qz_checked_vsnprintf(char* buf, size_t size, const char* fmt, const char* kinds, va_list ap) {
+  if (qz_format_takes(fmt, kinds)) return qz_vsnprintf(buf, size, fmt, ap);
+  DbgWarning("the text \"%s\" is no format of %s\n", fmt ? fmt : "", kinds && *kinds ? kinds : "no arguments");
+  if (!buf || size == 0) return 0;
+  const size_t n = strnlen(fmt ? fmt : "", size - 1);
+  memcpy(buf, fmt ? fmt : "", n);
+  buf[n] = 0;
+  return int(n);
+}
+
+int qz_checked_snprintf(char* buf, size_t size, const char* fmt, const char* kinds, ...) {
+  va_list ap;
+  va_start(ap, kinds);
+  int r = qz_checked_vsnprintf(buf, size, fmt, kinds, ap);
+  va_end(ap);
+  return r;
+}
 
 int qz_vsnprintf(char* buf, size_t size, const char* fmt, va_list ap) {
   va_list cp;

@@ -5,13 +5,18 @@
 #include "flightlesson.h"
 #include "instrsvc.h"
 #include "flightloop.h"
+#include "arrow.h"
+#include "notepad.h"
+#include "wireframe.h"
 #include "particles.h"
 #include "recording.h"
 #include "tapeflight.h"
 #include "tapeloop.h"
 #include "tapes.h"
 #include "flightfx.h"
+#include "certif.h"
 #include "hangars.h"
+#include "logrec.h"
 #include "pelorhooks.h"
 #include "pilotlog.h"
 
@@ -27,6 +32,15 @@ void save_current_log() { PilotLog::save_current_log(); }
 int32_t crashes() { return crash_count; }
 int start_flight(int activity, int plane, int where) { return pilotlog_start_flight(activity, plane, where); }
 void end_flight() { pilotlog_end_flight(); }
+// The free flight's record: a crash adds its remark to the comment.
+void free_flight_remark(bool crashed) {
+  if (!crashed) return;
+  DefaultPilotLog log;
+  FlightRecord f{};
+  if (!log->read_current(f)) return;
+  add_insult(f.comment, int(sizeof f.comment), 0, 0);
+  log->write_current(f);
+}
 bool tape_of_flight(int flight, int* where, int* which) {
   int w = *where, p = *which;
   if (!get_where_which_from_recording(PilotLog::get_default_lognum(), flight, w, p)) return false;
@@ -44,9 +58,34 @@ void head_turn(int look) { hkey_look = look; }
 void particles_on(bool on) { global_particlesys_disable = on ? 0 : 1; }
 // What the instructor asks of the flight.
 void end_flight_now() { mainloop_dun_func(0, 0, nullptr); }
+void make_notepad() { notepad_make(); }
+void write_notepad(Ref text) {
+  if (instruct_npad && text) instruct_npad->write(text);
+}
+void notepad_text(const char* text) { notepad_write_text(text); }
+bool notepad_up() { return fs_notepad_up(); }
+void arrows_on(int mode) { arrow_enable(uint8_t(mode)); }
+void arrows_off() { arrow_disable(); }
+void restart_trail() {
+  if (!gModeData.wireframe) return;
+  gModeData.wireframe->trail.clear();
+  gModeData.wireframe->trail.span = Fixpoint::from_int(300);
+}
 bool tape_playing() { return recording && recording->get_playback_status() == 1; }
 void stop_playback() {
   if (recording) recording->stop();
+}
+bool flight_going() { return keep_going != 0; }
+// The lesson's demonstration, played onto the aircraft; without its tape
+// the deck stops at once.
+void demo_load(int lesson) {
+  if (recording) recording->load(lesson);
+}
+void demo_incremental_off() {
+  if (recording) recording->incremental_off();
+}
+void demo_play() {
+  if (recording) recording->play();
 }
 
 void clear_smoke() {
@@ -65,11 +104,24 @@ void install_game_hooks() {
   flight_hooks.new_instructor = new_flight_lesson;
   flight_hooks.start_flight = start_flight;
   flight_hooks.end_flight = end_flight;
+  flight_hooks.free_flight_remark = free_flight_remark;
   flight_hooks.buy_new_plane = buy_new_plane;
   pelor_hooks.get_where_which_from_recording = tape_of_flight;
+  instructor_services.notepad_create = make_notepad;
+  instructor_services.notepad_write = write_notepad;
+  instructor_services.trail_restart = restart_trail;
+  instructor_services.notepad_text = notepad_text;
+  instructor_services.notepad_up = notepad_up;
+  instructor_services.notepad_width = notepad_width;
+  instructor_services.arrow_enable = arrows_on;
+  instructor_services.arrow_disable = arrows_off;
   instructor_services.end_flight = end_flight_now;
   instructor_services.tape_playing = tape_playing;
   instructor_services.stop_playback = stop_playback;
+  instructor_services.flight_going = flight_going;
+  instructor_services.demo_load = demo_load;
+  instructor_services.demo_incremental_off = demo_incremental_off;
+  instructor_services.demo_play = demo_play;
   tapes_install();
   tapes_install_flight_hooks();
   tape_loop.smoke = smoke_switch;

@@ -49,7 +49,9 @@ bool JudgeCadence::frame(int64_t now, const JudgeFrame& state, bool instructing)
   }
   if (!have_prev_ || now <= prev_time_ || due_ <= prev_time_) {
     view_.frame = state;
+    judged_ = now;
   } else {
+    judged_ = due_;
     const Fixpoint f = Fixpoint::from_raw(fix_div(static_cast<fix>(due_ - prev_time_), static_cast<fix>(now - prev_time_)));
     view_.frame = interpolate_frame(prev_, state, f);
   }

@@ -26,6 +26,8 @@ class JudgeCadence {
   bool frame(int64_t now, const JudgeFrame& state, bool instructing);
 
   int64_t due() const { return due_; }
+  // The instant the last judging step judged.
+  int64_t judged_at() const { return judged_; }
   // The readings of the last judging instant.
   const FrameView& view() const { return view_; }
 
@@ -35,6 +37,7 @@ class JudgeCadence {
   JudgeFrame prev_;
   int64_t prev_time_ = 0;
   int64_t due_ = 0;
+  int64_t judged_ = 0;
   bool have_prev_ = false;
 };
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "aircraft.h"
+#include "arrow.h"
+#include "notepad.h"
 #include "audio.h"
 #include "autopilot.h"
 #include "breakobj.h"
@@ -47,11 +49,12 @@ int doCrash() {
   // 0 stands for "none due": a due time that wraps to it is moved on by 1.
   crashSwitchTime = pelor_tick_count() + kCameraDelayMs;
   if (crashSwitchTime == 0) crashSwitchTime = 1;
+  arrow_disable();
   if (flight_instructor && instructing) flight_instructor->wreck();
-  flight_hooks.crash_started();
   kill_autopilot();
   audio_engine_off();
   audio_play_sfx(SFX_CRASH);
+  notepad_clear();
   crashFocus = -2;
   return answer;
 }
@@ -79,8 +82,10 @@ bool finishCrash(bool rebuild) {
     FlugZeugBau(use_aircraft);
     audio_engine_on();
     audio_wind_on();
-    if (flight_instructor && instructing) flight_instructor->resume();
-    flight_hooks.crash_rebuilt();
+    if (flight_instructor && instructing) {
+      flight_instructor->resume();
+      arrow_enable(1);
+    }
   }
   return true;
 }

@@ -24,6 +24,7 @@ struct grs_canvas;
 struct grs_screen;
 class Overlay;
 struct pSystemCfg;
+class Wireframe;
 
 // The flight's display state: camera model, the sortie's view and cockpit
 // variables, the world, the fuzz switch, the overlay (none in a flight),
@@ -36,7 +37,7 @@ struct ModeData {
   int fuzz = 0;
   void* overlay = nullptr;
   int graphics_mode = 20;
-  void* wireframe = nullptr;
+  Wireframe* wireframe = nullptr;
 };
 extern ModeData gModeData;
 
@@ -245,6 +246,5 @@ void install_flight_pref_setters();
 
 // The cockpit kind per cockpit preference value (pref_cockpit_kinds).
 extern int cokpit_type;
-// The full-screen views draw their dials (preference 10 bit 0).
-extern uint8_t cokpit_fullscreen_dials;
+// The full-screen views' dials (cokpit_fullscreen_dials) are the cockpit's.
 // The aircraft object's data is kept by the aircraft module.

@@ -3,12 +3,14 @@
 // end-flight operation and the start-up's callbacks.
 #include <chrono>
 #include <cmath>
+#include <optional>
 
 #include "2d.h"
 #include "font.h"
 #include "physworld.h"
 #include "aircraft.h"
 #include "aircraftstate.h"
+#include "arrow.h"
 #include "audio.h"
 #include "axiscamera.h"
 #include "chasecam.h"
@@ -29,6 +31,7 @@
 #include "land.h"
 #include "models.h"
 #include "movra.h"
+#include "notepad.h"
 #include "onscreen.h"
 #include "palfx.h"
 #include "pelorobjs.h"
@@ -48,6 +51,7 @@
 #include "thermals.h"
 #include "tow.h"
 #include "vectools.h"
+#include "wireframe.h"
 #include "world.h"
 #include "worldview.h"
 #include "wsshell.h"
@@ -100,6 +104,9 @@ int64_t crash_time = -1;
 // The simulated time of head steps not yet taken (playback).
 Fixpoint head_step_carry = kZero;
 QVec3 last_position{kZero, kZero, kZero};
+// The camera over the main window: the sun's flare reads it at the
+// frame's end, after the frame's own steps are done.
+std::optional<MinusXAxisCamera> main_camera;
 
 std::chrono::steady_clock::time_point profile_start;
 // The time since the last mark goes to step s.
@@ -338,7 +345,6 @@ void run_frame() {
     QVec3 wrap(kZero, kZero, kZero);
     if (world) ResetAircraft(world->land, wrap);
     last_position = aircraft_position;
-    (void)movement;
     UpdateAllObjs(0);
     if (main && view) {
       ImageCoOrd size;
@@ -404,8 +410,8 @@ void run_frame() {
     if (main && view) {
       ImageCoOrd size;
       main->size(size);
-      MinusXAxisCamera camera(size, view->zoom(), view->aspect,
-                              Transform(render_orientation, render_position).inverse());
+      MinusXAxisCamera& camera =
+          main_camera.emplace(size, view->zoom(), view->aspect, Transform(render_orientation, render_position).inverse());
       gr_push_canvas(main->canvas());
       if (get_pref(Pref::thermals)) DoThermals();
       setup_sun_fx(camera, main->canvas(), dt);
@@ -413,12 +419,26 @@ void run_frame() {
       gr_pop_canvas();
     }
     if (!crd_incrash && cokpit) cokpit->render_cokpit_stuff();
+    if (Wireframe* wf = gModeData.wireframe) {
+      if (flight_instructor && flight_instructor->trail_reset() == 1) wf->trail.clear();
+      wf->draw(cokpit ? cokpit->get_judge_draw_canvas() : nullptr, movement, aircraft_orientation,
+               !flight_instructor || flight_instructor->comments_all_positive(), dt);
+    }
 
     profile_mark(FrameProfile::OVERLAYS);
     crash_text_step(now);
     if (view) flight_hooks.draw_vcr(view->page_canvas[view->drawing_page]);
+    notepad_frame(cokpit);
 
-    if (instructing && flight_instructor) flight_instructor->frame(now, aircraft_position, aircraft_orientation, dt, cokpit);
+    if (instructing && flight_instructor) {
+      flight_instructor->frame(now, aircraft_position, aircraft_orientation, dt, cokpit);
+      const int arrows = flight_instructor->arrow_mode();
+      if (arrows == 3 || arrows == 4) {
+        int heading, pitch, bank;
+        flight_instructor->arrow_angles(heading, pitch, bank);
+        Arrow::draw(heading, pitch, bank);
+      }
+    }
 
     if (main) check_onscreen_text(main->canvas());
     do_palfx();

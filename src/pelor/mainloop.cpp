@@ -12,6 +12,7 @@
 #include "aircraft.h"
 #include "audio.h"
 #include "air.h"
+#include "arrow.h"
 #include "chasecam.h"
 #include "cokpit.h"
 #include "config.h"
@@ -27,8 +28,10 @@
 #include "graphics.h"
 #include "hotkey.h"
 #include "land.h"
+#include "loadscr.h"
 #include "ltable.h"
 #include "models.h"
+#include "notepad.h"
 #include "movra.h"
 #include "onscreen.h"
 #include "palette.h"
@@ -47,6 +50,7 @@
 #include "sun.h"
 #include "thermals.h"
 #include "tow.h"
+#include "wireframe.h"
 #include "world.h"
 #include "wrldload.h"
 #include "wsshell.h"
@@ -70,7 +74,6 @@ namespace {
 constexpr uint8_t kGroundStart = 0x04, kPlaceZeroStart = 0x08;
 constexpr int kGlider = 4;
 constexpr int kLightingTables = 6701;
-constexpr int kLightingLevels = 20;
 constexpr unsigned char kSkyColour = 247, kGroundColour = 96;
 constexpr int kMaxPlace = 12;
 
@@ -82,6 +85,7 @@ bool allowed_flight_mode(int m) { return m == 0 || m == 1 || m == 2 || m == 12 |
 
 // One progress mark of the loading screen and one pass of the pump.
 void loading_step() {
+  update_loading_screen();
   if (gpGameShell) gpGameShell->PumpMessages();
 }
 
@@ -236,6 +240,7 @@ void mainloop(int location, int small, int plane, fbocode& code) {
   const bool demo = CfgKeyExists("demo");
   bool nocash = CfgKeyExists("nocash");
   uiFlushEvents();
+  draw_loading_screen();
   loading_step();
   wrldload_keep_catalogue(location, small);
   loading_step();
@@ -277,6 +282,7 @@ void mainloop(int location, int small, int plane, fbocode& code) {
   loading_step();
   SetupAircraftObject(smoke, dust);
   flight_hooks.sortie_tapes_start();
+  arrow_init();
   loading_step();
   loading_step();
 
@@ -348,7 +354,8 @@ void mainloop(int location, int small, int plane, fbocode& code) {
       fastvessa_set_colors(kSkyColour, kGroundColour);
       make_bpal(World::palette->data());
       particlesys_tluctab_setup();
-      loading_step();
+      clear_loading_screen();
+      if (shell) shell->PumpMessages();
       if (GraphicsModeDifferent(terrain_graphics_mode)) set_graphics_mode_wh(terrain_graphics_mode, -1, -1);
       first_pass = false;
     }
@@ -356,6 +363,7 @@ void mainloop(int location, int small, int plane, fbocode& code) {
     gr_set_pal(0, 256, kBlack);
     check_pref(Pref::cockpit);
     gr_set_pal(0, 256, World::palette->data());
+    if (Cokpit* c = current_cokpit()) gModeData.wireframe = new Wireframe(*c);
     check_pref(Pref::camera);
 
     logging = code.kind != 4 ? 1 : 0;
@@ -365,6 +373,10 @@ void mainloop(int location, int small, int plane, fbocode& code) {
       audio_wind_on();
       audio_engine_startup((code.flags & (kGroundStart | kPlaceZeroStart)) != 0);
       audio_maint_creak(1, nullptr);
+    }
+    if (instruct_npad) {
+      instruct_npad->new_page();
+      instruct_npad->reset_clut();
     }
     frame_clock.last = shell ? game_time_of_ticks(shell->GetTime()) : 0;
     frame_clock.previous = frame_clock.last;
@@ -391,12 +403,15 @@ void mainloop(int location, int small, int plane, fbocode& code) {
     }
     audio_engine_off();
     hoops_running = 0;
+    notepad_clear();
     const fbocode before = code;
     code = answer;
     int new_location = location;
     decode_fbo_loc_plane(answer, new_location, use_aircraft);
     if (fly_again_after(before, answer, location, new_location)) fly_again = 1;
     flight_hooks.flight_tapes_end();
+    delete gModeData.wireframe;
+    gModeData.wireframe = nullptr;
     flight_instructor = nullptr;
     delete instructor;
   }
@@ -407,6 +422,7 @@ void mainloop(int location, int small, int plane, fbocode& code) {
   audio_wind_off();
   if (still_playing_game) audio_engine_wind_shutdown();
   reload_plane(-1);
+  arrow_punt();
   flight_particles_free();
   thermals_punt();
   particlesys_tluc_parm_list_free();

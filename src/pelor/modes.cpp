@@ -8,15 +8,18 @@
 #include "palette.h"
 #include "scale.h"
 #include "aircraft.h"
+#include "arrow.h"
 #include "audio.h"
 #include "headset.h"
 #include "pelorinput.h"
 #include "sun.h"
 #include "chasecam.h"
+#include "cokfull.h"
 #include "cokpit.h"
 #include "flighthooks.h"
 #include "flightloop.h"
 #include "dbg.h"
+#include "wireframe.h"
 #include "world.h"
 #include "graphics.h"
 #include "palfx.h"
@@ -29,7 +32,6 @@
 
 ModeData gModeData;
 int cokpit_type = 0;
-uint8_t cokpit_fullscreen_dials = 0;
 
 namespace {
 
@@ -84,6 +86,7 @@ void LoadCokpit(ModeData* md, int mode) {
     cokpit_iface = built.cokpit;
     if (md->view) *md->view = built.view;
     if (md->cokpit) *md->cokpit = built.cokpit;
+    if (md->wireframe && built.cokpit) md->wireframe->reset(*built.cokpit);
   }
   lock_display(false);
 }
@@ -227,5 +230,6 @@ void install_flight_pref_setters() {
   install_pref_setter(Pref::headset, headset_setter);
   install_pref_setter(Pref::inside_cockpit, intern_cockpit_mode_pref);
   install_pref_setter(Pref::dead_zone, deadzone_pref);
+  install_pref_setter(Pref::instructor_arrows, ins_arrows_pref);
   chase_loop.set_pref = store_pref;
 }

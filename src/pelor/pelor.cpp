@@ -36,10 +36,8 @@
 #include "res.h"
 #include "scrdump.h"
 
-uint8_t still_playing_game = 1;
 uint8_t dont_never_quit = 0;
 int location = 0;
-uint8_t just_fly_mode = 0;
 uint8_t from_credits = 0, refueling = 0;
 GameTime banner_start_time = 0;
 int start_mem = 0;

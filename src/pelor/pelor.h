@@ -24,15 +24,12 @@ class cPelorEventHandler : public cEventHandler {
   cEventHandler* m_pDefault;
 };
 
-// The outer loop runs while it is set; the end-flight operation with the
-// quit request and the quit buttons clear it.
-extern uint8_t still_playing_game;
+// still_playing_game and just_fly_mode (superfly) are the shared state's:
+// the panels and the loading screen read them too.
 // noquit: leaving the game goes back to the front end.
 extern uint8_t dont_never_quit;
 // The location 0..10 of the next front-end visit or flight (preference 19).
 extern int location;
-// superfly: no banner, straight into free flight.
-extern uint8_t just_fly_mode;
 // fromcredits and refuel: no start-up sound, the front end skips its title;
 // refuel also skips the banner.
 extern uint8_t from_credits, refueling;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "2d.h"
@@ -20,6 +21,8 @@ class TestDisplayDevice : public cWinDispDevice {
   int flips = 0, closes = 0, palette_sets = 0;
   int last_pal_start = -1, last_pal_count = -1;
   std::vector<uint8_t> page0, page1;
+  // Told of every palette change before it is made.
+  std::function<void(int start, int count, const uint8_t *rgb)> on_set_palette;
 
   void GetInfo(_grs_sys_info *info) override {
     memset(info, 0, sizeof *info);
@@ -33,6 +36,7 @@ class TestDisplayDevice : public cWinDispDevice {
   }
   int SetPalette(int start, int count, const uint8_t *rgb) override {
     palette_sets++;
+    if (on_set_palette) on_set_palette(start, count, rgb);
     last_pal_start = start;
     last_pal_count = count;
     return cWinDispDevice::SetPalette(start, count, rgb);

@@ -1,5 +1,6 @@
 // Fixtures of the cockpit tests: a game test with the 2D library on a test
-// display of two pages in a chosen mode, and layout resources made in code.
+// display of two pages (or one) in a chosen mode, and layout resources made
+// in code.
 #pragma once
 
 #include <cstdint>
@@ -7,8 +8,22 @@
 
 #include "2d.h"
 #include "gametest.h"
+#include "palette.h"
 #include "qzbytes.h"
 #include "screenfix.h"
+#include "worldview.h"
+
+// What the view asks of the world, written down.
+class SceneSpy : public WorldScene {
+ public:
+  Palette palette;
+  int frames = 0;
+  Palette* screen_palette() const override { return const_cast<Palette*>(&palette); }
+  void set_view_scale(int, int) override {}
+  void render(GameScreen*, const QVec3&, const Matrix33&, const Transform&, int, Window**, Renderer**) override {
+    frames++;
+  }
+};
 
 class CokpitTest : public GameTest {
  protected:
@@ -16,22 +31,35 @@ class CokpitTest : public GameTest {
   grs_screen* scr = nullptr;
   Saved2dState saved_2d_;
 
-  // Mode 20 is 640 x 480, 1 is 320 x 200.
-  void StartScreen(int mode) {
+  // The page's pixel.
+  uint8_t& pixel(int page, int x, int y) {
+    return (page ? dev->page1 : dev->page0)[size_t(y) * size_t(grd_cap->w) + size_t(x)];
+  }
+  Bytes page_bytes(int page) const { return page ? dev->page1 : dev->page0; }
+
+  // Mode 20 is 640 x 480, 1 is 320 x 200; a screen started before goes.
+  void StartScreen(int mode, bool two_pages = true) {
+    StopScreen();
     gr_close();
     dev = new PagedDevice;
+    dev->two_pages = two_pages;
     ASSERT_EQ(gr_com_device_init(dev, 16), 0);
     ASSERT_EQ(gr_set_mode(mode, 0), 0);
-    scr = gr_alloc_screen(grd_cap->w, short(2 * grd_cap->h));
+    scr = gr_alloc_screen(grd_cap->w, short(two_pages ? 2 * grd_cap->h : grd_cap->h));
     ASSERT_NE(scr, nullptr);
     gr_set_screen(scr);
     dev->Lock();
   }
-  void TearDown() override {
+  void StopScreen() {
     if (dev) dev->Unlock();
     if (scr) gr_free_screen(scr);
     gr_close();
     delete dev;
+    dev = nullptr;
+    scr = nullptr;
+  }
+  void TearDown() override {
+    StopScreen();
     gIComDevice = nullptr;
     grd_device_table = nullptr;
     grd_screen = nullptr;

@@ -1,7 +1,8 @@
 // The cockpit base: the resolution index, the layout read from its
 // resource (powered aircraft and glider), a missing layout being fatal,
-// the canvas queries, and the stand-in view over a test display and the
-// sample world.
+// the canvas queries, and the shared screen, world window and comments of
+// a cockpit kind (the full-screen one) over a test display and the sample
+// world.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "cokfix.h"
+#include "cokfull.h"
 #include "cokpit.h"
 #include "loadedtextures.h"
 #include "palette.h"
@@ -17,18 +19,6 @@
 #include "world.h"
 
 namespace {
-
-// What the view asks of the world, written down.
-class SceneSpy : public WorldScene {
- public:
-  Palette palette;
-  int frames = 0;
-  Palette* screen_palette() const override { return const_cast<Palette*>(&palette); }
-  void set_view_scale(int, int) override {}
-  void render(GameScreen*, const QVec3&, const Matrix33&, const Transform&, int, Window**, Renderer**) override {
-    frames++;
-  }
-};
 
 // The base alone over the screen it builds, as a kind without a world view.
 class BareCokpit : public Cokpit {
@@ -156,15 +146,27 @@ TEST_F(CokpitScreens, TheBaseAddsAWholeScreenWindowAndKeepsLayoutAndAircraft) {
   EXPECT_EQ(c.get_judge_comment_show_canvas(), nullptr);
 }
 
-TEST_F(CokpitScreens, TheStandInIsAWholeScreenWorldViewTakingTheComments) {
-  ASSERT_GE(ResPile().compound(10153, tagged_layout(7)).compound(10169, tagged_layout(9)).open("cokres.res"), 0);
+TEST_F(CokpitScreens, AKindIsAWholeScreenWorldViewTakingTheComments) {
+  // The glider's full-screen dials at 640 x 480: four small pictures, the
+  // palette record on item 0, in the screen's corners.
+  const Bytes face(64, 9), record = palette_record(0, Bytes(3 * 16, 40));
+  const uint32_t record_at = first_item_offset(4) + 28 + 64;
+  ASSERT_GE(ResPile()
+                .compound(10153, tagged_layout(7))
+                .compound(10169, tagged_layout(9))
+                .compound(10131 + 18, {frame_item(8, 8, face, 0, 0, record_at, record), frame_item(8, 8, face),
+                                       frame_item(8, 8, face), frame_item(8, 8, face)})
+                .compound(10191 + 18, {rect_item(0, 0, 8, 8), rect_item(632, 0, 640, 8), rect_item(0, 472, 8, 480),
+                                       rect_item(632, 472, 640, 480)})
+                .open("cokres.res"),
+            0);
   StartScreen(20);
   SceneSpy scene;
   uint8_t mark[4] = {5, 5, 5, 5};
   grs_bitmap mark_bm;
   gr_init_bitmap(&mark_bm, mark, BMT_FLAT8, 0, 2, 2);
   Overlay overlay(&mark_bm, 0, 0);
-  CokpitStandIn v(20, scr, &scene, 1, 4, &overlay, idle);
+  CokpitFullScreen v(20, scr, &scene, 1, 4, &overlay, idle);
   // The shared screen as the kinds build it.
   EXPECT_EQ(v.palette, &scene.palette);
   EXPECT_EQ(v.overlay, &overlay);
@@ -202,7 +204,7 @@ TEST_F(CokpitScreens, TheStandInIsAWholeScreenWorldViewTakingTheComments) {
     v.frame_end();
   }
   // One frame through the world view, by the view's pointer and the
-  // stand-in's own name alike.
+  // kind's own name alike.
   WorldView* view = &v;
   const QVec3 eye(Fixpoint::from_raw(0), Fixpoint::from_raw(0), Fixpoint::from_int(10));
   v.frame_start();
@@ -213,14 +215,14 @@ TEST_F(CokpitScreens, TheStandInIsAWholeScreenWorldViewTakingTheComments) {
   EXPECT_EQ(scene.frames, 2);
 }
 
-TEST_F(CokpitScreens, TheStandInFliesAFrameOfTheSampleWorld) {
+TEST_F(CokpitScreens, AKindFliesAFrameOfTheSampleWorld) {
   ASSERT_GE(ResOpenResFile(VELIVAR_GENPILE "/cokres.res", ROM_READ), 0);
   StartScreen(1);  // 320 x 200
   const std::string name = std::string(VELIVAR_GENPILE) + "/" + world_catalogue_name(3, 0);
   World world(name.c_str(), nullptr, nullptr);
   world.land->set_detail(4);
   LoadedTextures textures(world.land);
-  CokpitStandIn v(1, scr, &world, 0, 0, nullptr, nullptr);
+  CokpitFullScreen v(1, scr, &world, 0, 0, nullptr, nullptr);
   EXPECT_EQ(v.palette, World::palette);
   EXPECT_EQ(v.window->origin, ImageCoOrd(0, 0));
   ImageCoOrd size;

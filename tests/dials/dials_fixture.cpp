@@ -42,10 +42,7 @@ void show_g(double g) { G_load = over(g, 0x1A1F); }
 void show_vertical_speed_kts(double kts) { S[0][2][1] = over(kts, 0x1EAC0); }
 void show_rpm(double rpm) { omega_engine = over(rpm, 0x97D70); }
 
-void DialTest::SetUp() {
-  static const int started = gri_init();
-  ASSERT_EQ(started, 0);
-  gr_set_canvas(&home());
+void reset_instruments() {
   const Fixpoint zero = Fixpoint::from_int(0);
   S[0][2][0] = S[0][2][1] = zero;
   Vl_X = G_load = omega_engine = field_elevation = zero;
@@ -53,6 +50,13 @@ void DialTest::SetUp() {
   for (Fixpoint& v : last_dial_values) v = zero;
   gmeter_highest = gmeter_lowest = VSI_position = zero;
   Hand::scale = Fixpoint::from_int(1);
+}
+
+void DialTest::SetUp() {
+  static const int started = gri_init();
+  ASSERT_EQ(started, 0);
+  gr_set_canvas(&home());
+  reset_instruments();
 }
 
 void DialTest::TearDown() {

@@ -39,6 +39,9 @@ void show_g(double g);
 void show_vertical_speed_kts(double kts);
 void show_rpm(double rpm);
 
+// The read-outs at 0, the drivers' state cleared and Hand::scale 1.
+void reset_instruments();
+
 // The 2D library's drawing tables, once per process; every test starts
 // with a canvas of its own current, the read-outs at 0, the drivers' state
 // cleared and Hand::scale 1.

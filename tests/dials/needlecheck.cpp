@@ -70,25 +70,32 @@ NeedleLanding land_needle(Dial& dial, Hand& hand, int type, const TickLook& look
   Hand::scale = kept;
 
   // The needle lies on a line through the centre and is symmetric about
-  // it: the pixels it changed on the tip's side give its direction.
+  // it in the dial's own axes (its half sizes the unit, as the needle's
+  // tip and side offsets are laid out): there the pixels it changed on the
+  // tip's side give its direction, also on an oval dial.
   const double cx = w / 2.0, cy = h / 2.0;
+  auto ux = [&](int x) { return (x - cx) / cx; };
+  auto uy = [&](int y) { return (y - cy) / cy; };
   double tip_x = 0, tip_y = 0, far = -1;
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++)
       if (out.at(x, y) != face_at(x, y) && radial(dial, x, y) > far) {
         far = radial(dial, x, y);
-        tip_x = x - cx;
-        tip_y = y - cy;
+        tip_x = ux(x);
+        tip_y = uy(y);
       }
   NeedleLanding r;
   if (far < 0) return r;
   double sx = 0, sy = 0;
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++)
-      if (out.at(x, y) != face_at(x, y) && (x - cx) * tip_x + (y - cy) * tip_y > 0) {
-        sx += x - cx;
-        sy += y - cy;
+      if (out.at(x, y) != face_at(x, y) && ux(x) * tip_x + uy(y) * tip_y > 0) {
+        sx += ux(x);
+        sy += uy(y);
       }
+  // Back onto the screen.
+  sx *= cx;
+  sy *= cy;
   const double len = std::hypot(sx, sy);
   if (len == 0) return r;
   r.drawn = true;

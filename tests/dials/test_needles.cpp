@@ -63,7 +63,7 @@ const KindRow kinds[] = {{"altimeter", make<Altimeter>()},
 class NeedleTest : public DialTest {};
 
 TEST_F(NeedleTest, EveryFaceHasItsNeedlesOnTheirTicks) {
-  const ImageCoOrd sizes[] = {ImageCoOrd(64, 64), ImageCoOrd(96, 80), ImageCoOrd(120, 120)};
+  const ImageCoOrd sizes[] = {ImageCoOrd(64, 64), ImageCoOrd(96, 80), ImageCoOrd(120, 120), ImageCoOrd(50, 84)};
   struct ScaleRow {
     Fixpoint scale;
     TickLook look;

@@ -186,32 +186,16 @@ TEST_F(InstructorObject, TheCommentWindowShowsTheRowsAndTheTitle) {
   EXPECT_EQ(i.comments.title_colour, 5);
 }
 
-class MemoryStore : public PrefStore {
- public:
-  PreferencesLogEntry e;
-  bool read(PreferencesLogEntry& v) override {
-    v = e;
-    return true;
-  }
-  void write(const PreferencesLogEntry& v) override { e = v; }
-};
-
 TEST_F(InstructorObject, TheLessonPreferenceHoldsThePageAndTheLesson) {
-  MemoryStore store;
-  pref_set_defaults(&store.e);
-  set_pref_store(&store);
-  use_prefs(&store.e);
   int page = -1, lesson = -1;
   get_lesson_pref(page, lesson);
   EXPECT_EQ(page, 7);
   EXPECT_EQ(lesson, 34);
   set_lesson_pref(2, 13);
-  EXPECT_EQ(store.e.pref[Pref::lesson_position], 2 << 8 | 13);
+  EXPECT_EQ(prefs().pref[Pref::lesson_position], 2 << 8 | 13);
   get_lesson_pref(page, lesson);
   EXPECT_EQ(page, 2);
   EXPECT_EQ(lesson, 13);
-  set_pref_store(nullptr);
-  prefs_forget();
 }
 
 }  // namespace

@@ -65,11 +65,21 @@ TEST_F(Script, ADemonstrationPassesTheClosingStepsAndTheDemonstrationStart) {
   EXPECT_EQ(i.lesson->demo(), 1);
   EXPECT_EQ(i.lesson->step, 6);
   EXPECT_EQ(i.state, 13);
-  // Outside a demonstration each closing step holds (until it scores).
+  // Outside a demonstration each closing step scores and shows for five
+  // seconds, then hands on.
   for (int s = 0; s < 5; s++) {
-    Instructor& j = start(script(kLesson, {ops[size_t(s)], OP_HOLD}));
+    LessonTables t = script(kLesson, {ops[size_t(s)], OP_HOLD});
+    t.weight[kLesson][0] = F(1);
+    Instructor& j = start(t);
     EXPECT_EQ(j.lesson->teach(), 1);
     EXPECT_EQ(j.lesson->step, 0) << ops[size_t(s)];
+    EXPECT_NE(j.maneuver_score, -1) << ops[size_t(s)];
+    j.update_time(D(4.9));
+    j.lesson->teach();
+    EXPECT_EQ(j.lesson->step, 0) << ops[size_t(s)];
+    j.update_time(F(5));
+    j.lesson->teach();
+    EXPECT_EQ(j.lesson->step, 1) << ops[size_t(s)];
   }
   // ... and the demonstration start enters the demonstration.
   Instructor& k = start(script(kLesson, {OP_DEMO, OP_HOLD}));

@@ -7,17 +7,8 @@
 #include <vector>
 
 #include "gametest.h"
+#include "memprefs.h"
 #include "prefs.h"
-
-// The preferences entry of a log that lives only in memory.
-struct MemoryPrefs : PrefStore {
-  PreferencesLogEntry e{};
-  bool read(PreferencesLogEntry& out) override {
-    out = e;
-    return true;
-  }
-  void write(const PreferencesLogEntry& in) override { e = in; }
-};
 
 class PelorGameTest : public GameTest {
  protected:

@@ -17,6 +17,7 @@
 #include "flighthooks.h"
 #include "flightkeys.h"
 #include "flightloop.h"
+#include "wireframe.h"
 #include "flightphys.h"
 #include "flightstep.h"
 #include "flugbau.h"
@@ -524,7 +525,7 @@ TEST_F(HotkeyTest, SpaceReleasesTheTowOrGoesToTheLessonOrCourse) {
     return note("hoop " + std::to_string(reinterpret_cast<intptr_t>(d))), true;
   };
   flight_key_hooks.wireframe_reset_trail = [](void* w) { note(w == &calls ? "trail" : "other trail"); };
-  gModeData.wireframe = &calls;
+  gModeData.wireframe = reinterpret_cast<Wireframe*>(&calls);  // only handed to the hook
   instructing = 1;
   EXPECT_TRUE(key(' '));
   hoops_running = 1;

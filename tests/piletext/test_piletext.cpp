@@ -106,4 +106,72 @@ TEST_F(Folder, EveryStringFileInOrderOfId) {
   EXPECT_NE(error.find("563-crash.txt: line 1"), std::string::npos) << error;
 }
 
+// The instructor's formats take what their readers give, in our English
+// texts; one bad text of each kind is refused with its resource and item
+// named.
+TEST(PileText, FormatsTakeTheirReadersArguments) {
+  std::vector<PiletextResource> good;
+  std::string error;
+  ASSERT_TRUE(piletext_read_folder(PILE_TEXTS, &good, &error)) << error;
+  EXPECT_TRUE(piletext_check_formats(good, &error)) << error;
+  struct Case {
+    int id, item;
+    const char* text;
+  } bad[] = {
+      {557, 2, "%s: %d"},           // one number short
+      {557, 2, "%d: %d.%d"},        // a number for the title
+      {604, 0, "%s seconds"},       // a text for the seconds
+      {604, 12, "Altitude %d, heading %d"},  // three numbers in the joined targets
+      {605, 2, "Score %d.%d%%%n"},  // a pointer
+  };
+  for (const Case& c : bad) {
+    std::vector<PiletextResource> r = good;
+    for (PiletextResource& x : r)
+      if (x.id == c.id) x.items[size_t(c.item)] = c.text;
+    EXPECT_FALSE(piletext_check_formats(r, &error)) << c.text;
+    const int item = c.id == 604 && c.item == 12 ? 10 : c.item;  // the joined targets are named by their first
+    const std::string where = "string " + std::to_string(c.id) + " item " + std::to_string(item);
+    EXPECT_NE(error.find(where), std::string::npos) << error;
+  }
+  // A missing item is empty, which takes nothing: refused where a reader
+  // formats it.
+  std::vector<PiletextResource> short_605 = {{605, {"", ""}}};
+  EXPECT_FALSE(piletext_check_formats(short_605, &error));
+  EXPECT_TRUE(piletext_check_formats({}, &error));
+}
+
+TEST(PileText, SpeechLinesSayTheirTextsOrStringItems) {
+  const std::vector<PiletextResource> strings = {{605, {"Let me show you.", "That's the lesson."}}};
+  const std::vector<PiletextFile> files = {
+      {"speech/fixed.txt", "9043: @605:1\n9042: @605:0\n9047: Whoa!\n"},
+      {"speech/full-lessons.txt", "7601: Straight and level.\n"},
+  };
+  std::vector<PiletextSpeech> lines;
+  std::string error;
+  ASSERT_TRUE(piletext_speech_lines(files, strings, false, &lines, &error)) << error;
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].id, 9042);
+  EXPECT_EQ(lines[0].text, "Let me show you.");
+  EXPECT_EQ(lines[1].text, "That's the lesson.");
+  EXPECT_EQ(lines[2].text, "Whoa!");
+  ASSERT_TRUE(piletext_speech_lines(files, strings, true, &lines, &error)) << error;
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].id, 7601);
+  struct Case {
+    const char* text;
+    const char* says;
+  } bad[] = {
+      {"9042: @605:2\n", "no string's item"},
+      {"9042: @606:0\n", "no string's item"},
+      {"9042: @605\n", "no string's item"},
+      {"9042:\n", "says nothing"},
+      {"9042: a\n9042: b\n", "given twice"},
+      {"605: a\n", "id of a string resource"},
+  };
+  for (const Case& c : bad) {
+    EXPECT_FALSE(piletext_speech_lines({{"speech/x.txt", c.text}}, strings, true, &lines, &error)) << c.text;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+}
+
 }  // namespace

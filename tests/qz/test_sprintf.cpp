@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "dbg.h"
 #include "qzsprintf.h"
 
 namespace {
@@ -133,4 +136,61 @@ TEST(QzSprintf, TextsById) {
   EXPECT_EQ(qz_sprintf(buf, "<%S|%-7S|%.3S|%S>", 7, 7, 7, 8), 20);
   EXPECT_STREQ(buf, "<seven|seven  |sev|>");
   qz_set_string_hook(nullptr);
+}
+
+// Formats from data: what each takes, and the checked form that formats
+// only a format taking the arguments given.
+TEST(QzSprintf, TheArgumentsAFormatTakes) {
+  struct {
+    const char* fmt;
+    const char* kinds;  // null: too many to count
+  } rows[] = {
+      {"plain", ""},
+      {"100%% sure", ""},
+      {"%s scored %d.%d", "sdd"},
+      {"%-12s|%05x %c %b %f %Q", "sddddd"},
+      {"%S and %p %n", "Spp"},
+      {"%y%k no letters taken", ""},  // unknown letters take nothing
+      {"%5.2", ""},                   // cut short
+      {"%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d"
+       "%d%d%d%d%d%d%d%d%d%d%d",
+       nullptr},
+  };
+  for (const auto& r : rows) {
+    char kinds[64];
+    const int n = qz_format_kinds(r.fmt, kinds, sizeof kinds);
+    if (!r.kinds) {
+      EXPECT_EQ(n, -1) << r.fmt;
+      EXPECT_FALSE(qz_format_takes(r.fmt, ""));
+      continue;
+    }
+    EXPECT_EQ(n, int(strlen(r.kinds))) << r.fmt;
+    EXPECT_STREQ(kinds, r.kinds) << r.fmt;
+    EXPECT_TRUE(qz_format_takes(r.fmt, r.kinds)) << r.fmt;
+  }
+  EXPECT_FALSE(qz_format_takes("%s %d", "ds"));
+  EXPECT_FALSE(qz_format_takes("%d", ""));
+  EXPECT_FALSE(qz_format_takes("", "d"));
+}
+
+TEST(QzSprintf, ACheckedFormatShowsAMismatchedTextAsItStands) {
+  static std::vector<std::string> warned;
+  warned.clear();
+  DbgSetMessageHook([](int severity, const char* text) {
+    if (severity == DSEV_WARNING) warned.push_back(text);
+    return 1;
+  });
+  char buf[16];
+  EXPECT_EQ(qz_checked_snprintf(buf, sizeof buf, "%s: %d.%d", "sdd", "Loop", 8, 7), 9);
+  EXPECT_STREQ(buf, "Loop: 8.7");
+  EXPECT_TRUE(warned.empty());
+  // A text asking for a text where an int is given, or for more than given.
+  EXPECT_EQ(qz_checked_snprintf(buf, sizeof buf, "%s seconds", "d", 5), 10);
+  EXPECT_STREQ(buf, "%s seconds");
+  EXPECT_EQ(qz_checked_snprintf(buf, sizeof buf, "%d of %d and more", "d", 5), 15);
+  EXPECT_STREQ(buf, "%d of %d and mo");  // bounded
+  EXPECT_EQ(warned.size(), 2u);
+  EXPECT_EQ(qz_checked_snprintf(buf, sizeof buf, nullptr, ""), 0);
+  EXPECT_STREQ(buf, "");
+  DbgSetMessageHook(nullptr);
 }

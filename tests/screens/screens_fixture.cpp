@@ -60,6 +60,10 @@ void ScreensTest::TearDown() {
   TheGUIcontext = saved_context;
   ui_test_stop(&slab, &root);
   grd_screen_canvas = saved_screen_canvas;
-  if (saved_canvas) gr_set_canvas(saved_canvas);
+  // None before: none after, rather than this test's canvas, which goes.
+  if (saved_canvas)
+    gr_set_canvas(saved_canvas);
+  else
+    grd_canvas = nullptr;
   test_screen = nullptr;
 }

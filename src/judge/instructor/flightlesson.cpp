@@ -31,8 +31,24 @@ int FlightLesson::start_altitude() const {
 }
 
 void FlightLesson::frame(int64_t now, const QVec3& position, const Matrix33& orientation, Fixpoint, Cokpit* cokpit) {
-  if (cadence.frame(now, flight_model_frame(position, orientation), lesson_ >= 0)) steps++;
-  if (cokpit) instructor.blah_blah(cokpit->get_judge_comment_draw_canvas(), kTextColour, 0, kTitleColour);
+  judge_frame(now, flight_model_frame(position, orientation), cokpit);
+}
+
+void FlightLesson::judge_frame(int64_t now, const JudgeFrame& state, Cokpit* cokpit) {
+  grs_canvas* canvas = cokpit ? cokpit->get_judge_comment_draw_canvas() : nullptr;
+  if (cadence.frame(now, state, lesson_ >= 0)) {
+    steps++;
+    instructor.comment_canvas = canvas;
+    instructor.comment(Fixpoint::from_raw(fix(cadence.judged_at())));
+  }
+  if (cokpit) instructor.blah_blah(canvas, kTextColour, 0, kTitleColour);
+}
+
+void FlightLesson::arrow_angles(int& heading, int& pitch, int& bank) {
+  instructor.comments.prep_arrows(0);
+  heading = instructor.comments.arrow_vector[0].raw() >> 16;
+  pitch = instructor.comments.arrow_vector[1].raw() >> 16;
+  bank = instructor.comments.arrow_vector[2].raw() >> 16;
 }
 
 FlightInstructor* new_flight_lesson() { return new FlightLesson; }

@@ -26,8 +26,14 @@ class FlightLesson : public FlightInstructor {
   int lesson() const override { return lesson_; }
   int start_altitude() const override;
   void frame(int64_t now, const QVec3& position, const Matrix33& orientation, Fixpoint dt, Cokpit* cokpit) override;
+  // The same with the flight's state given: when the cadence judges, the
+  // instructor comments at the judged instant; the comment rows are drawn
+  // every frame.
+  void judge_frame(int64_t now, const JudgeFrame& state, Cokpit* cokpit);
   bool comments_all_positive() override { return instructor.comments.all_positive(); }
   void end_lesson_comment() override { instructor.end_lesson_comment(); }
+  int arrow_mode() override { return instructor.comments.arrow_mode; }
+  void arrow_angles(int& heading, int& pitch, int& bank) override;
   void wreck() override { instructor_wreck(); }
   void resume() override { instructor_resume(); }
 

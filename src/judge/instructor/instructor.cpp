@@ -1,12 +1,12 @@
 #include "instructor.h"
 
 #include "autopilot.h"
+#include "certif.h"
 #include "inputvars.h"
 #include "instrsvc.h"
 #include "pelortext.h"
 #include "physics.h"
 #include "prefs.h"
-#include "qzrand.h"
 
 Instructor* gInstructor = nullptr;
 uint8_t wrote_comment = 0;
@@ -14,8 +14,6 @@ int instructor_override = 0;
 int audinstr_fh = -1;
 
 namespace {
-
-constexpr int kDemonstrationHeight = 12, kBeginManeuver = 1, kDemonstrationStart = 11, kAbort = 7, kCrash = 24;
 
 Fixpoint sim_time() { return Fixpoint::from_raw(fix(sim_C_time)); }
 
@@ -59,6 +57,7 @@ void Instructor::construct() {
   last_speech_state = 0;
   tolerance = 8;
   instructor_services.notepad_create();
+  certif_clear_showlist();
   clear_maneuver_memory();
 }
 
@@ -189,24 +188,13 @@ void Instructor::say(int row, const char* text, unsigned char good) {
 void Instructor::say_abort(int) {
   instructor_services.speech_stop();
   instructor_services.speech_play(speech_abort);
-  set_part(kAbort, Fixpoint::from_raw(0));
+  set_part(istate::abort, Fixpoint::from_raw(0));
 }
 
 void Instructor::instructor_comment(uint16_t id, Ref text, int n) {
-  const int r = n > 0 ? qz_rand() % n : 0;
+  const int r = n > 0 ? instructor_rand() % n : 0;
   if (instructor_services.speech_play(uint16_t(id + r))) instructor_services.notepad_write(text ? text + Ref(r) : 0);
 }
-
-// Every pilot is new to every lesson until the experience record is read.
-void Instructor::load_experience() {
-  experience = -1;
-  for (int& s : last_scores) s = -1;
-  lesson_score = -1;
-  experience_at_start = experience;
-}
-
-// The lesson's remark and awards are written by the scoring.
-void Instructor::end_lesson_comment() {}
 
 bool instructor_func(uint16_t, uint32_t, void*) {
   Instructor* in = gInstructor;
@@ -216,8 +204,8 @@ bool instructor_func(uint16_t, uint32_t, void*) {
     instructor_services.speech_stop();
     return true;
   }
-  if (in->state == kDemonstrationHeight) {
-    in->set_part(kBeginManeuver, sim_time());
+  if (in->state == istate::demo_height) {
+    in->set_part(istate::begin_maneuver, sim_time());
     kill_autopilot();
     return true;
   }
@@ -225,7 +213,7 @@ bool instructor_func(uint16_t, uint32_t, void*) {
     case 0:
     case 1:
       instructor_services.speech_stop();
-      in->set_part(kDemonstrationStart, sim_time());
+      in->set_part(istate::demo_start, sim_time());
       break;
     case 2:
       instructor_services.end_flight();
@@ -240,11 +228,11 @@ void instructor_wreck() {
   if (!gInstructor) return;
   instructor_services.speech_stop();
   instructor_services.speech_play(Instructor::speech_crash);
-  gInstructor->set_part(kCrash, Fixpoint::from_raw(0));
+  gInstructor->set_part(istate::crash, Fixpoint::from_raw(0));
 }
 
 void instructor_resume() {
-  if (gInstructor) gInstructor->set_part(kBeginManeuver, Fixpoint::from_raw(0));
+  if (gInstructor) gInstructor->set_part(istate::begin_maneuver, Fixpoint::from_raw(0));
 }
 
 void get_lesson_pref(int& page, int& lesson) {

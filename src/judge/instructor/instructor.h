@@ -4,12 +4,42 @@
 // flight loop publishes it in gInstructor.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "comstr.h"
 #include "judge.h"
 #include "lesson.h"
+
+// The states of the comment machine.
+namespace istate {
+enum : int {
+  start = 0,
+  begin_maneuver = 1,
+  end_of_maneuver = 2,
+  maneuver = 3,
+  worst_segment = 5,
+  end_of_script = 6,
+  abort = 7,
+  lesson_intro = 8,
+  demo_intro = 10,
+  demo_start = 11,
+  demo_height = 12,
+  demo_flight = 13,
+  demo_end = 14,
+  demo_wrapup = 15,
+  suggest_demo = 16,
+  end_check = 17,
+  tips = 21,
+  easier = 22,
+  demo_offer = 23,
+  crash = 24,
+  too_low = 25,
+  special_dates = 26,
+  count = 27,
+};
+}  // namespace istate
 
 class Instructor : public Judge {
  public:
@@ -43,6 +73,9 @@ class Instructor : public Judge {
   unsigned char offer = 0;
   // Where the aircraft was as each step of the attempt began.
   QVec3 step_position[LESSON_STEPS];
+  // The cockpit's judge-comment canvas the flight draws the rows on (null
+  // none), which the worst segment's text is wrapped to.
+  grs_canvas* comment_canvas = nullptr;
 
   // The flight's constructor: also init, with the lesson's and the comment
   // rows' time now.
@@ -74,17 +107,64 @@ class Instructor : public Judge {
   virtual void say(int row, const char* text, unsigned char good);
   virtual void say_abort(int reason);
 
+  // Once per judging step of a lesson, at the judged time now: the state
+  // machine that greets, offers, tips, runs an attempt of the script,
+  // scores it, names its worst part and reacts to crashes, low flying and
+  // boredom. A chain of states that finish at once runs in the same step,
+  // until a state comes round again.
+  void comment(Fixpoint now);
+
+  // --- speech: each talking routine takes the time since the state began
+  // and answers 1 while it keeps its state busy.
+  // Speech id + r (r = rand mod variants) and text + r on the notepad when
+  // the speech starts, on the first call in a state; then busy while it
+  // plays and for delay seconds after (a negative delay: not at all).
+  int audio_comment(uint16_t id, signed char variants, signed char delay, Fixpoint elapsed, Ref text,
+                    unsigned char stop);
   // Speech id + r with r = rand mod n (n of 0 or less counts as 1); when it
   // starts, text + r on the notepad.
   void instructor_comment(uint16_t id, Ref text, int n);
+  // One of eleven boredom remarks on the notepad; no speech.
+  void boredom_comment();
+  int check_special_comment(Fixpoint elapsed);
+  int begin_lesson_comment(Fixpoint elapsed);
+  int check_easy_comment(Fixpoint elapsed);
+  int check_demo_comment(Fixpoint elapsed);
+  int tips_comment(Fixpoint elapsed);
+  int begin_maneuver_comment(Fixpoint elapsed);
+  int do_end_check_comment(Fixpoint elapsed);
+  int suggest_demo_maneuver_comment(Fixpoint elapsed);
+  int end_demo_maneuver_comment(Fixpoint elapsed);
+  // The demonstration flight: the lesson's tape played and the script run
+  // over it; busy while the tape plays.
+  int begin_recording_demo_maneuver_comment(Fixpoint elapsed);
+  // Once an attempt is scored: the wrap-up and the promotion. 1.
+  int audio_end_maneuver_comment();
+  void play_wrapup(int w, int lesson, int level);
 
-  // Kept for the lesson's end and scoring.
+  // --- experience: the pilot log's best score per lesson.
   void load_experience();
-  void end_lesson_comment();
+  void save_experience();
+  bool need_easier_lesson();
+
+  // --- scoring
+  void update_averages();
+  Fixpoint score_error();
+  void score_maneuver(int angle);
+  void score_maneuver(int angle, int altitude);
+  void score_angle(int a);
+  void score_altitude(int m);
+  int worst_seg_comment(Fixpoint elapsed);
+  // The lesson remark and the awards into the pilot log, once a flight. 0.
+  int end_lesson_comment();
 
  private:
   void construct();
   void remember(int row, int value);
+  // The state's work: the next state (itself while it stays).
+  int run_state(Fixpoint now);
+  bool speaks() const;
+  void score_shown();
 };
 
 // The flight's instructor; null outside a sortie.
@@ -94,6 +174,33 @@ extern uint8_t wrote_comment;
 // Stays 0: no override of the award rule.
 extern int instructor_override;
 extern int audinstr_fh;
+
+// Tips in progress (-1 none) and the general wrap-up said last; they
+// outlive the flight.
+extern int curr_tip_n;
+extern int last_genwrap;
+// The special dates: the pilot's birthday (month 22 none), Christmas and
+// New Year, each remarked once a program run.
+struct SpecialDate {
+  int month, day, remark;
+  uint8_t unused, said;
+};
+extern SpecialDate spec_dates[3];
+// Today's month 1..12 and day (default: the local date) and the random
+// numbers (default: the program's 15-bit generator); tests put their own.
+extern void (*instructor_today)(int* month, int* day);
+extern int (*instructor_rand)();
+// The birthday in a text: month and day, or month 22 and day 0.
+void birth_date(const char* text, int* month, int* day);
+// Each lesson's level from the first experience entry (-1 none).
+void read_instructor_experience(int level[LESSONS]);
+// The lesson awards of a certificate group the log holds.
+signed char get_completed_lessons(signed char group);
+// The line of an error: the perfect text at 0, else the text under or over
+// (formats of one number) with the size shown.
+void error_line(char* out, size_t size, int error, int shown, const char* perfect, Ref under, Ref over);
+// The score-override key of the configuration: every attempt scores 100.
+constexpr const char* FULL_MARKS_KEY = "fullmarks";
 
 // The instructor key: during a playback it only stops the tape; in the
 // demonstration-height state it goes back to the start of an attempt and

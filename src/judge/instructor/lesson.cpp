@@ -19,6 +19,9 @@ Fixpoint atan2_deg(Fixpoint y, Fixpoint x) { return vt_radians_to_degrees(vt_fix
 // Headings are taken from a vector's x and y components.
 Fixpoint heading_deg(const QVec3& v) { return atan2_deg(v.x, v.y); }
 
+// How long a closing remark shows.
+constexpr Fixpoint kClosing = Fixpoint::from_int(5);
+
 Fixpoint into_two_pi(Fixpoint a) {
   if (a < kZero) a += VT_TWO_PI;
   return a;
@@ -177,6 +180,9 @@ int Lesson::teach(unsigned char demo_flag) {
 
 void Lesson::run(int op, int param, unsigned char demo_flag) {
   const int l = lesson();
+  const Fixpoint f = tables.fixed[l][step];
+  const int fw = fix_int(f.raw());
+  const signed char b = tables.byte[l][step];
   switch (op) {
     case OP_NEXT:
     case OP_NEXT_TOO:
@@ -193,14 +199,25 @@ void Lesson::run(int op, int param, unsigned char demo_flag) {
     case OP_MIN_ALTITUDE:
       min_altitude_comment(tables.min_altitude[l]);
       break;
-    // The closing remarks hold their step until the scoring is in; a
-    // demonstration passes them at once.
+    case OP_LEVEL_GAME:
+      level_game_comment(Fixpoint::from_int(instructor_services.reference_height()));
+      break;
+    // The closing remarks run for five seconds; a demonstration passes
+    // them at once.
     case OP_LEVEL_GAME_FINISHED:
     case OP_LOOP_FINISHED:
     case OP_LOOP_FINISHED_2:
     case OP_LOOP_FINISHED_3:
     case OP_ANGLE_ONLY_FINISHED:
-      if (demo_flag) step++;
+      if (demo_flag || now - segment_start >= kClosing) {
+        step++;
+      } else if (op == OP_LEVEL_GAME_FINISHED) {
+        level_game_finished();
+      } else if (op == OP_ANGLE_ONLY_FINISHED) {
+        angle_only_finished_comment(param);
+      } else {
+        loop_finished_comment(param);
+      }
       break;
     case OP_WAIT:
       wait(tables.fixed[l][step]);
@@ -215,30 +232,50 @@ void Lesson::run(int op, int param, unsigned char demo_flag) {
       not_done_comment();
       break;
     case OP_DEMO:
-      if (!demo_flag) instructor->set_part(11, kZero);
+      if (!demo_flag) instructor->set_part(istate::demo_start, kZero);
       step++;
       break;
     case OP_END_FLIGHT:
       instructor_services.end_flight();
       break;
+    case 7: roll_establish_level_comment(f); break;
+    case 8: loop_establish_start_level_comment(f, param); break;
+    case 9: current_byte = b; loop_start_loop_comment(param, fw); break;
+    case 10: current_byte = b; loop_loop_comment(param, fw); break;
+    case 11: roll_start_roll_comment(); break;
+    case 12: general_continue_roll_comment(param); break;
+    case 13: roll_roll_comment(param); break;
+    case 14: knife_edge_knife_edge_comment(f); break;
+    case 15: inverted_inverted_comment(f); break;
+    case 16: general_vertical_up_comment(f, param, 0); break;
+    case 17: general_vertical_down_comment(f, param, 0); break;
+    case 18: general_vertical_up_comment(f, param, 1); break;
+    case 19: general_vertical_down_comment(f, param, 1); break;
+    case 20: tail_slide_flip(param, fw); break;
+    case 21: hammerhead_hammerhead(param, fw); break;
+    case 22: tail_slide_start_tail_slide(param, fw); break;
+    case 23: tail_slide_plummet(param, fw); break;
+    case 24: current_byte = b; half_cuban_follow_line_comment(param, f); break;
+    case 25: half_cuban_start_roll_on_line(param); break;
+    case 26: half_cuban_roll_on_line(param, fw); break;
+    case 27: turn_establish_roll_comment(param); break;
+    case 28: turn_start_turn_comment(param); break;
+    case 29: turn_turn_comment(param, fw); break;
+    case 30: snap_start_snap_comment(param, b); break;
+    case 31: snap_snap_comment(param, fw, b); break;
+    case 32: spin_stall_comment(b); break;
+    case 34: spin_start_spin_comment(b); break;
+    case 35: spin_spin_comment(param, b); break;
+    case 36: spin_recover_comment(param); break;
+    case 37: vr_start_roll_comment(param); break;
+    case 38: vr_roll_comment(param, fw); break;
+    case 39: rt_start_rolling_turn_comment(); break;
+    case 40: rt_rolling_turn_comment(param); break;
+    case 41: current_byte = b; dive_for_speed_comment(param); break;
     default:
-      // Holds: 33, 49 and 50 by design; the level game and the figure
-      // routines until they are in; any other opcode.
+      // Holds: 33, 49 and 50 by design; any other opcode.
       break;
   }
-}
-
-// No step speech is played yet: every pilot is new to the lesson.
-// The low byte of the parameter is the speech, bit 16 asks for a tape.
-void Lesson::audio_instructor_comment(int param) {
-  if (last_spoken_step == step) return;
-  const int flags = param >> 16;
-  if ((flags & 1) && !instructor_services.tape_playing()) {
-    step++;
-    return;
-  }
-  last_spoken_step = step;
-  step++;
 }
 
 int Lesson::audio_instructor_feedback() {
@@ -312,7 +349,7 @@ SuperManeuver& Lesson::get_super() const {
 
 // During a demonstration the tape flies, so the rate comes from the path.
 Fixpoint Lesson::get_roll_rate() const {
-  if (instructor->state == 13) return get_super().roll().roll_rate(instructor->history);
+  if (instructor->state == istate::demo_flight) return get_super().roll().roll_rate(instructor->history);
   return -instructor->view().roll_rate();
 }
 

@@ -185,6 +185,59 @@ class Lesson {
   int min_altitude_comment(int min_alt);
   void not_done_comment();
 
+  // The closing steps: level flight out of the figure, scored on the exit
+  // heading (I, the heading change the figure should end with) and, for
+  // the loops, the height.
+  void loop_finished_comment(int heading);
+  void angle_only_finished_comment(int heading);
+  // The attempt scored: exit-heading error in whole degrees, height error
+  // in whole metres.
+  void comm_post_mortem(int angle);
+  void comm_post_mortem(int angle, int altitude);
+  // The level-flight game: hold a drawn heading change, altitude and
+  // airspeed for ten seconds; then the finish, always full marks.
+  void level_game_comment(Fixpoint reference_height);
+  void level_game_finished();
+
+  // The figure routines, one per opcode; I, F (seconds, degrees), F' (its
+  // whole part) and S as the script gives them. Those that follow a figure
+  // in eighths answer the eighth reached.
+  void roll_establish_level_comment(Fixpoint hold);
+  void loop_establish_start_level_comment(Fixpoint hold, int speed);
+  void loop_start_loop_comment(int eighth, int heading);
+  int loop_loop_comment(int eighth, int heading);
+  int loop_roll_comment(int heading);
+  void general_vertical_up_comment(Fixpoint length, int heading, int flag);
+  void general_vertical_down_comment(Fixpoint length, int heading, int flag);
+  void dive_for_speed_comment(int speed);
+  void general_start_roll_comment(int from, int now_at);
+  void general_continue_roll_comment(int unused);
+  int general_rolling_comment(int eighth, int pitch, Fixpoint angle);
+  void roll_start_roll_comment();
+  int roll_roll_comment(int eighth);
+  void knife_edge_knife_edge_comment(Fixpoint hold);
+  void inverted_inverted_comment(Fixpoint hold);
+  void tail_slide_flip(int sink, int heading);
+  void hammerhead_hammerhead(int speed, int heading);
+  void tail_slide_start_tail_slide(int climb, int heading);
+  void tail_slide_plummet(int speed, int heading);
+  void half_cuban_follow_line_comment(int pitch, Fixpoint length);
+  void half_cuban_start_roll_on_line(int pitch);
+  int half_cuban_roll_on_line(int eighth, int pitch);
+  void turn_establish_roll_comment(int bank_target);
+  void turn_start_turn_comment(int bank_target);
+  int turn_turn_comment(int eighth, int bank_target);
+  void rt_start_rolling_turn_comment();
+  int rt_rolling_turn_comment(int eighth);
+  void snap_start_snap_comment(int eighth, int inverted);
+  int snap_snap_comment(int eighth, int pitch, int inverted);
+  void spin_stall_comment(int inverted);
+  void spin_start_spin_comment(int inverted);
+  int spin_spin_comment(int eighth, int inverted);
+  void spin_recover_comment(int heading);
+  void vr_start_roll_comment(int unused);
+  int vr_roll_comment(int eighth, int unused);
+
  private:
   int pitch_row(int t, int e, bool aborts);
   int roll_row(int t, int e, bool aborts);
@@ -193,6 +246,9 @@ class Lesson {
   void audio_instructor_comment(int param);
   int audio_instructor_feedback();
   void lock_titles();
+  int eighths(int eighth, Fixpoint angle, bool snap);
+  void hold_begins(bool now_ok);
+  int angle_of_attack() const;
 
   bool title_locked[LESSONS] = {};
 };

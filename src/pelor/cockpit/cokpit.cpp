@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "2d.h"
 #include "dbg.h"
 #include "qzbytes.h"
 #include "res.h"
@@ -20,20 +21,6 @@ constexpr int kReadOrder[10] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
 
 grs_canvas* drawing_canvas(Window* w) { return w ? w->canvas() : nullptr; }
 grs_canvas* showing_canvas(Window* w) { return w ? w->visible_canvas() : nullptr; }
-
-ImageExtent read_rect(Id id, int item) {
-  const Ref ref = MKREF(id, item);
-  const uint8_t* p = static_cast<const uint8_t*>(RefLockItem(ref));
-  if (!p || RefItemSize(ref) < kRectBytes) {
-    if (p) ResUnlockData(id);
-    DbgError(1, "Cockpit layout %d has no item %d!\n", int(id), item);
-    return ImageExtent(0, 0, 0, 0);
-  }
-  const int left = int16_t(GetLE16(p)), top = int16_t(GetLE16(p + 2));
-  const int right = int16_t(GetLE16(p + 4)), bottom = int16_t(GetLE16(p + 6));
-  ResUnlockData(id);
-  return ImageExtent(left, top, right - left, bottom - top);
-}
 
 }  // namespace
 
@@ -73,16 +60,40 @@ grs_canvas* Cokpit::get_sequence_show_canvas() { return showing_canvas(get_seque
 grs_canvas* Cokpit::get_judge_comment_draw_canvas() { return drawing_canvas(get_judge_comment_window()); }
 grs_canvas* Cokpit::get_judge_comment_show_canvas() { return showing_canvas(get_judge_comment_window()); }
 
+ImageExtent Cokpit::read_rect(int id, int item) {
+  const Ref ref = MKREF(Id(id), item);
+  const uint8_t* p = static_cast<const uint8_t*>(RefLockItem(ref));
+  if (!p || RefItemSize(ref) < kRectBytes) {
+    if (p) ResUnlockData(Id(id));
+    DbgError(1, "Cockpit layout %d has no item %d!\n", id, item);
+    return ImageExtent(0, 0, 0, 0);
+  }
+  const int left = int16_t(GetLE16(p)), top = int16_t(GetLE16(p + 2));
+  const int right = int16_t(GetLE16(p + 4)), bottom = int16_t(GetLE16(p + 6));
+  ResUnlockData(Id(id));
+  return ImageExtent(left, top, right - left, bottom - top);
+}
+
+uint8_t* Cokpit::_make_bitmap(int width, int height) {
+  uint8_t* p = static_cast<uint8_t*>(gr_malloc(size_t(width > 0 ? width : 0) * size_t(height > 0 ? height : 0)));
+  if (!p) DbgError(1, "Can't make dial backdrops....");
+  return p;
+}
+
+void Cokpit::init_sub_canvas_extent(grs_canvas* sub, grs_canvas* parent, const ImageExtent& e) {
+  if (e.x < 0 || e.y < 0 || e.width < 0 || e.height < 0 || e.x + e.width > parent->bm.w ||
+      e.y + e.height > parent->bm.h) {
+    DbgError(1, "Cockpit rectangle %d, %d, %d x %d lies off its %d x %d canvas!\n", e.x, e.y, e.width, e.height,
+             parent->bm.w, parent->bm.h);
+    gr_init_sub_canvas(parent, sub, 0, 0, 0, 0);
+    return;
+  }
+  gr_init_sub_canvas(parent, sub, short(e.x), short(e.y), short(e.width), short(e.height));
+}
+
 Layout Cokpit::which_layout(int graphics_mode, int aircraft) {
   const Id id = Id(COKPIT_LAYOUT_BASE + 4 * aircraft + cokpit_resolution_index(graphics_mode));
   ImageExtent e[10];
   for (int k : kReadOrder) e[k] = read_rect(id, cokpit_layout_item(k, aircraft));
   return Layout(e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9]);
 }
-
-CokpitStandIn::CokpitStandIn(int graphics_mode, grs_screen* screen, WorldScene* world, int fuzz, int aircraft,
-                             Overlay* overlay, void (*callback)())
-    : GameScreenWithWindows(screen, world ? world->screen_palette() : nullptr, overlay, callback, 1, kZero),
-      // The shared screen is built first: its size is the mode's.
-      CentredWorldView(screen, world, fuzz, GameScreen::width, GameScreen::height, overlay, callback),
-      Cokpit(screen, which_layout(graphics_mode, aircraft), aircraft, overlay, callback) {}

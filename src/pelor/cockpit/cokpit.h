@@ -7,6 +7,8 @@
 // instructor find where to draw.
 #pragma once
 
+#include <cstdint>
+
 #include "gamescreen.h"
 #include "imagecoord.h"
 #include "matrix33.h"
@@ -79,22 +81,23 @@ class Cokpit : public virtual GameScreenWithWindows {
   // The layout of aircraft type at a 2D graphics mode, from "cokres.res".
   // A missing resource or item is fatal, naming both.
   static Layout which_layout(int graphics_mode, int aircraft);
+  // Item item of a resource of such rectangles as an extent; fatal the
+  // same way.
+  static ImageExtent read_rect(int id, int item);
+
+  // What the cockpit kinds with dials share. The resolution index by
+  // their own table, which gives what the layouts' does.
+  static int get_resolution(int graphics_mode) { return cokpit_resolution_index(graphics_mode); }
+  // width x height bytes from the 2D library's allocator, for a dial's
+  // backdrop or the scratch bitmap the needles are composed in; fatal when
+  // there are none.
+  static uint8_t* _make_bitmap(int width, int height);
+  // sub over the extent of parent. An extent that does not lie on the
+  // parent would draw outside it: fatal, and sub is left empty.
+  static void init_sub_canvas_extent(grs_canvas* sub, grs_canvas* parent, const ImageExtent& extent);
 
  protected:
   // Only as the base of a cockpit kind, whose constructor builds the
   // shared screen first (so the screen arguments here are not used).
   Cokpit(grs_screen* screen, const Layout& layout, int aircraft, Overlay* overlay, void (*callback)());
-};
-
-// The flight's view until the cockpit kinds exist: one world window over
-// the whole screen, which also takes the instructor's comments.
-class CokpitStandIn : public CentredWorldView, public Cokpit {
- public:
-  // The cockpit kinds' arguments: the 2D mode picks the layout.
-  CokpitStandIn(int graphics_mode, grs_screen* screen, WorldScene* world, int fuzz, int aircraft, Overlay* overlay,
-                void (*callback)());
-
-  using Cokpit::render;
-  using CentredWorldView::render;
-  Window* get_judge_comment_window() override { return CentredWorldView::window; }
 };

@@ -36,6 +36,25 @@ struct InstructorServices {
   bool (*speech_play)(uint16_t id);
   void (*speech_stop)();
   bool (*speech_talking)();
+  // Writes a text on the notepad, as notepad_write_text does; a null text
+  // is ignored (default: nothing).
+  void (*notepad_text)(const char* text);
+  // The notepad shows over the full-screen views, and its width in pixels
+  // (default: no, 0).
+  bool (*notepad_up)();
+  int (*notepad_width)();
+  // The guidance arrow shown in a mode (1, 2), and hidden (default:
+  // nothing).
+  void (*arrow_enable)(int mode);
+  void (*arrow_disable)();
+  // False once the flight is ending (default: it goes on).
+  bool (*flight_going)();
+  // The lesson's demonstration tape into the flight's deck (Recording::load
+  // by lesson), its incremental playback turned off, and played onto the
+  // aircraft (default: no tape, so nothing plays).
+  void (*demo_load)(int lesson);
+  void (*demo_incremental_off)();
+  void (*demo_play)();
 };
 
 extern InstructorServices instructor_services;

@@ -1,7 +1,7 @@
 #include "loopmode.h"
 
 #include "event.h"
-#include "wsshell.h"
+#include "shellframe.h"
 
 namespace {
 
@@ -16,24 +16,15 @@ constexpr int16_t loopmode_error = LOOPMODE_NOTHING;
 
 enum : uint8_t { LS_RUNNING = 0, LS_LEAVING = 1, LS_ENTER = 2 };
 
-void begin_frame() {
-  if (gpGameShell) gpGameShell->BeginFrame();
-}
-void end_frame() {
-  if (gpGameShell) gpGameShell->EndFrame();
-}
-// False when the shell says the game is to end (its window closed).
-bool pump_messages() { return gpGameShell ? gpGameShell->PumpMessages() != 0 : true; }
-
 bool takes_ui(const _loopmode* m) { return (m->flags & LOOPMODE_UI) != 0; }
 
 // Enter and exit handlers run in a frame of their own, with input that
 // came before them dropped.
 int16_t framed(_loopmode* m, loopmode_func f) {
-  begin_frame();
+  shell_begin_frame();
   if (takes_ui(m)) uiFlushEvents();
   int16_t r = f(m);
-  end_frame();
+  shell_end_frame();
   return r;
 }
 
@@ -50,19 +41,19 @@ int16_t run_passes() {
       loopmode_retval = LOOPMODE_NOTHING;
     }
 
-    begin_frame();
+    shell_begin_frame();
     if (m->loop && loop_status == LS_RUNNING) {
       if (int16_t r = m->loop(m)) {
-        end_frame();  // the display is not left locked on the way out
+        shell_end_frame();  // the display is not left locked on the way out
         return r;
       }
     }
     // Idle only in a pass that changed nothing.
     if (loop_status == LS_RUNNING) {
       if (takes_ui(m)) uiPumpEvents();
-      if (!pump_messages()) loopmode_unwind(fbocode_pack(FBO_LEAVE_GAME));
+      if (!shell_pump_messages()) loopmode_unwind(fbocode_pack(FBO_LEAVE_GAME));
     }
-    end_frame();
+    shell_end_frame();
 
     if (loop_status != LS_RUNNING && m->exit)
       if (int16_t r = framed(m, m->exit)) return r;
@@ -156,7 +147,7 @@ int16_t loopmode_go(int32_t* out) {
 
 void standard_loop_stuff(_loopmode* mode) {
   if (mode && takes_ui(mode)) uiPumpEvents();
-  pump_messages();
+  shell_pump_messages();
 }
 
 int loopmode_depth() { return loopmode_stackptr; }

@@ -1,8 +1,14 @@
 #include "flighthooks.h"
 
+#include "notepad.h"
+
 namespace {
 
-FlightInstructor* plain_instructor() { return new FlightInstructor; }
+// The first instructor makes the notepad.
+FlightInstructor* plain_instructor() {
+  notepad_make();
+  return new FlightInstructor;
+}
 int no_flight(int, int, int) { return 0; }
 void nothing() {}
 void no_remark(bool) {}
@@ -22,7 +28,7 @@ FlightInstructor* flight_instructor = nullptr;
 void reset_flight_hooks() {
   flight_hooks = FlightHooks{plain_instructor, no_flight, nothing, no_remark, no_plane, nothing,
                              same_answer, always_live, nothing, vcr_off, nothing, nothing,
-                             no_flight_tapes, nothing, no_time, no_time, no_canvas, nothing, nothing};
+                             no_flight_tapes, nothing, no_time, no_time, no_canvas};
 }
 
 namespace {

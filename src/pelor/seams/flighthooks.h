@@ -34,6 +34,10 @@ class FlightInstructor {
   virtual int trail_reset() { return 0; }
   // The comment rows are all within bounds (the trail draws green).
   virtual bool comments_all_positive() { return true; }
+  // The comment display's arrow mode: 3 and 4 show the guidance arrow.
+  virtual int arrow_mode() { return 0; }
+  // The guidance arrow's direction from the comment rows, whole degrees.
+  virtual void arrow_angles(int& heading, int& pitch, int& bank) { heading = pitch = bank = 0; }
   // After the flight, in the pilot log's scope.
   virtual void end_lesson_comment() {}
   // The aircraft broke up during the lesson, and was rebuilt after it.
@@ -80,10 +84,6 @@ struct FlightHooks {
   void (*ghost_snapshot)(int64_t now);
   // The recorder display on the page being drawn.
   void (*draw_vcr)(grs_canvas* canvas);
-  // The crash began (the guidance arrow and the notepad go), and the
-  // aircraft was rebuilt after one (the arrow comes back in a lesson).
-  void (*crash_started)();
-  void (*crash_rebuilt)();
 };
 
 extern FlightHooks flight_hooks;

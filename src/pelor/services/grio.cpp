@@ -18,20 +18,6 @@ void clut_pixels(const uint8_t* table, grs_bitmap& bm) {
   for (int j = 0; j < bm.h; j++) grio_clut(table, bm.bits + size_t(j) * bm.row, size_t(bm.w));
 }
 
-// The current palette with the record at rec laid over it; false when the
-// record does not fit its room bytes or the 256 entries.
-bool palette_from_record(const uint8_t* rec, size_t room, uint8_t* rgb) {
-  if (room < 4) return false;
-  const unsigned first = GetLE16(rec), count = GetLE16(rec + 2);
-  if (first + count > 256 || 4 + 3 * size_t(count) > room) return false;
-  if (grd_pal)
-    memcpy(rgb, grd_pal, 768);
-  else
-    memset(rgb, 0, 768);
-  memcpy(rgb + 3 * first, rec + 4, 3 * size_t(count));
-  return true;
-}
-
 void identity(uint8_t* table) {
   for (int i = 0; i < 256; i++) table[i] = uint8_t(i);
 }
@@ -90,6 +76,18 @@ void draw_blocks(Id id, const uint8_t* clut) {
 }
 
 }  // namespace
+
+bool grio_palette_from_record(const uint8_t* rec, size_t room, uint8_t* rgb) {
+  if (room < 4) return false;
+  const unsigned first = GetLE16(rec), count = GetLE16(rec + 2);
+  if (first + count > 256 || 4 + 3 * size_t(count) > room) return false;
+  if (grd_pal)
+    memcpy(rgb, grd_pal, 768);
+  else
+    memset(rgb, 0, 768);
+  memcpy(rgb + 3 * first, rec + 4, 3 * size_t(count));
+  return true;
+}
 
 bool grio_read_bitmap_header(const uint8_t* p, grs_bitmap* bm, uint8_t* bits, size_t room) {
   grs_bitmap h;
@@ -224,7 +222,7 @@ bool grio_preload_and_clut_compound_image_res_palref(Id id, Ref palref) {
   if (!lock_compound(id)) return false;
   const uint8_t* rec = static_cast<const uint8_t*>(RefGetItem(palref));
   uint8_t rgb[768];
-  if (!rec || !palette_from_record(rec, RefItemSize(palref), rgb)) {
+  if (!rec || !grio_palette_from_record(rec, RefItemSize(palref), rgb)) {
     DbgWarning("Palette %d:%d does not fit its item\n", int(REFID(palref)), int(REFINDEX(palref)));
     return false;
   }
@@ -240,7 +238,7 @@ bool grio_compound_palette(Id id, uint8_t* rgb) {
   const uint8_t* item = static_cast<const uint8_t*>(RefGetItem(first));
   const size_t from = size_t(item - body), end = from + RefItemSize(first);
   return f.palette >= from + GRIO_FRAME_HEADER && f.palette < end &&
-         palette_from_record(body + f.palette, end - f.palette, rgb);
+         grio_palette_from_record(body + f.palette, end - f.palette, rgb);
 }
 
 bool grio_preload_and_clut_compound_image_res(Id id) {

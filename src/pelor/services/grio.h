@@ -56,6 +56,11 @@ void grio_clut(const uint8_t* table, uint8_t* bytes, size_t n);
 // stays with the caller); false as grio_get_bitmap.
 bool grio_clut_load(const uint8_t* table, Id id, grs_bitmap* bm);
 
+// The current palette (black without one) with the palette record at rec
+// laid over it, into rgb; false when the record does not fit its room
+// bytes or the 256 entries.
+bool grio_palette_from_record(const uint8_t* rec, size_t room, uint8_t* rgb);
+
 // A block picture on the current canvas; the second through a colour table
 // made from palette resource palette.
 void grio_draw_background(Id id);

@@ -25,5 +25,7 @@ uint8_t sortie_running = 0;
 int use_aircraft = 0;
 uint8_t game_paused = 0;
 uint8_t hoops_running = 0;
+uint8_t still_playing_game = 1;
+uint8_t just_fly_mode = 0;
 
 uint8_t cash_suspend_capacitor = 0;

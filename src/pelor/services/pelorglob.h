@@ -36,6 +36,12 @@ extern uint8_t game_paused;
 // 1 while a hoop course runs: the flight's set-up sets it, the recorder
 // and the course read it.
 extern uint8_t hoops_running;
+// The outer loop runs while it is set (1 at start); the end-flight
+// operation with the quit request and the quit keys and buttons clear it.
+extern uint8_t still_playing_game;
+// Set by the superfly switch: no banner, no loading screen, straight into
+// free flight.
+extern uint8_t just_fly_mode;
 
 // The texture cache's suspend flag; the frame loop sets it, the cache as
 // built never reads it.

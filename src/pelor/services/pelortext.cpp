@@ -42,20 +42,28 @@ void clut_blit(grs_bitmap* bm, int x, int y) {
 
 }  // namespace
 
-void text_init() {
-  const int id = font_ids[in_fbo ? 1 : mode_index()];
-  if (id == textfont_id) return;
-  if (textfont_id >= 0) ResUnlockData(Id(textfont_id));
-  textfont = nullptr;
-  textfont_id = -1;
+grs_font* lock_font(int id) {
   void* data = ResLockData(Id(id));
   if (!data || !gr_font_valid(data, ResSize(Id(id)))) {
     if (data) ResUnlockData(Id(id));
     DbgWarning("Text font %d is missing\n", id);
-    return;
+    return nullptr;
   }
-  textfont = static_cast<grs_font*>(data);
-  textfont_id = id;
+  return static_cast<grs_font*>(data);
+}
+
+void unlock_font(int id) { ResUnlockData(Id(id)); }
+
+void text_init() {
+  const int id = font_ids[in_fbo ? 1 : mode_index()];
+  if (id == textfont_id) return;
+  if (textfont_id >= 0) unlock_font(textfont_id);
+  textfont = nullptr;
+  textfont_id = -1;
+  if (grs_font* f = lock_font(id)) {
+    textfont = f;
+    textfont_id = id;
+  }
 }
 
 void text_term() {

@@ -19,6 +19,11 @@ extern const ModeSize mode_sizes[4];
 // width / 320 and height / 200 per video-mode index, 16.16.
 extern fix convert_x[4], convert_y[4];
 
+// Font resource id locked, or null (nothing left locked) with a warning
+// naming it when it is missing or no font; unlock_font gives a lock back.
+grs_font* lock_font(int id);
+void unlock_font(int id);
+
 // Locks the font of the current video-mode index (entry 1 in the front
 // end), unlocking the one before when it differs.
 void text_init();

@@ -229,7 +229,8 @@ TestScreen::TestScreen(int mode) {
 
 TestScreen::~TestScreen() {
   if (device) device->Unlock();
-  if (screen) gr_free_screen(screen);
+  // The screen in use now: a mode switch may have replaced the first.
+  if (grd_screen) gr_free_screen(grd_screen);
   gr_close();
   delete device;
   gIComDevice = nullptr;

@@ -111,7 +111,9 @@ class TestClock {
 
 // The 2D library on a test display device in a mode of one page (20 is
 // 640 x 480) with a screen over it, locked for drawing; afterwards the
-// library is closed and its state put back.
+// library's screen then (the test may have switched modes, and screen, w
+// and h are the first mode's) is freed, the library closed and its state
+// put back.
 class TestScreen {
  public:
   explicit TestScreen(int mode = 20);

@@ -1,6 +1,17 @@
 // pilefonts LIST FONTS FILE: writes the resource file FILE with the fonts
 // LIST names, a line each: resource id, glyph text in the folder FONTS,
-// scale ('#' starts a comment). The file appears whole or not at all.
+// scale ('#' starts a comment). A line "id cursor PICTURE" instead makes
+// item 0 of compound resource id a pointer drawn in the text PICTURE (in
+// FONTS too):
+//
+//   # a comment line
+//   hotspot 0 0
+//   ink X 0 0 0          (a row character and its colour: indices 1, 2, ...)
+//   X..
+//   XX.                  ('.' is see-through, index 0)
+//
+// The colours become the item's palette record. The file appears whole or
+// not at all.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -10,7 +21,7 @@
 #include <vector>
 
 #include "fontgen.h"
-#include "memall.h"
+#include "pileres.h"
 #include "res.h"
 
 namespace {
@@ -18,6 +29,7 @@ namespace {
 struct Entry {
   int id;
   std::vector<uint8_t> font;
+  bool cursor = false;  // font holds the cursor's one item
 };
 
 bool read_text(const std::string& name, std::string* text) {
@@ -26,6 +38,60 @@ bool read_text(const std::string& name, std::string* text) {
   std::stringstream s;
   s << in.rdbuf();
   *text = s.str();
+  return true;
+}
+
+// A pointer picture's text into its item; false with a message naming the
+// line.
+bool build_cursor(const std::string& text, std::vector<uint8_t>* item, std::string* error) {
+  std::istringstream lines(text);
+  std::string line;
+  int hx = 0, hy = 0;
+  std::string inks;
+  Bytes rgb;
+  std::vector<std::string> rows;
+  for (int number = 1; std::getline(lines, line); number++) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    std::string word, rest;
+    words >> word;
+    const std::string where = "line " + std::to_string(number) + ": ";
+    if (word == "hotspot") {
+      if (!(words >> hx >> hy) || (words >> rest)) {
+        *error = where + "want hotspot x y";
+        return false;
+      }
+    } else if (word == "ink") {
+      std::string c;
+      int r, g, b;
+      if (!(words >> c >> r >> g >> b) || (words >> rest) || c.size() != 1 || c == "." ||
+          inks.find(c[0]) != std::string::npos || r < 0 || r > 255 || g < 0 || g > 255 || b < 0 || b > 255) {
+        *error = where + "want ink, a character of its own and three components 0..255";
+        return false;
+      }
+      inks += c[0];
+      rgb.insert(rgb.end(), {uint8_t(r), uint8_t(g), uint8_t(b)});
+    } else {
+      if (line.find_first_not_of("." + inks) != std::string::npos || (!rows.empty() && line.size() != rows[0].size())) {
+        *error = where + "a row of '.' and ink characters as long as the first";
+        return false;
+      }
+      rows.push_back(line);
+    }
+  }
+  if (rows.empty() || inks.empty()) {
+    *error = "no rows or no inks";
+    return false;
+  }
+  const int w = int(rows[0].size()), h = int(rows.size());
+  Bytes pixels;
+  for (const std::string& row : rows)
+    for (char c : row) pixels.push_back(c == '.' ? 0 : uint8_t(1 + inks.find(c)));
+  // The item follows a table of one; its colours, entries 1 on, after its
+  // pixels.
+  const uint32_t record_at = RefTableSize(1) + static_cast<uint32_t>(PILE_FRAME_HEADER + pixels.size());
+  *item = pile_frame_item(w, h, pixels, record_at, pile_palette_record(1, rgb), hx, hy);
   return true;
 }
 
@@ -43,12 +109,22 @@ bool build_list(const std::string& list, const std::string& folder, std::vector<
     std::string source, scale, rest;
     const std::string where = "line " + std::to_string(number) + ": ";
     if (!(words >> id >> source >> scale) || (words >> rest) || id < 3 || id > 0xFFFF) {
-      *error = where + "want an id, a glyph text and a scale";
+      *error = where + "want an id, a glyph text and a scale, or an id, cursor and a picture";
       return false;
     }
     if (!ids.insert(id).second) {
-      *error = where + "font " + std::to_string(id) + " given twice";
+      *error = where + "resource " + std::to_string(id) + " given twice";
       return false;
+    }
+    if (source == "cursor") {
+      std::string text, why;
+      Entry e{id, {}, true};
+      if (!read_text(folder + "/" + scale, &text) || !build_cursor(text, &e.font, &why)) {
+        *error = where + scale + ": " + (why.empty() ? "cannot read it" : why);
+        return false;
+      }
+      out->push_back(std::move(e));
+      continue;
     }
     int num, den;
     std::string text, why;
@@ -83,9 +159,7 @@ int main(int argc, char** argv) {
   bool ok = f >= 0;
   for (const Entry& e : fonts) {
     if (!ok) break;
-    void* block = MemAlloc(e.font.size());
-    std::copy(e.font.begin(), e.font.end(), static_cast<uint8_t*>(block));
-    ok = ResMake(Id(e.id), block, uint32_t(e.font.size()), 0, f, 0) && ResWrite(Id(e.id)) >= 0;
+    ok = e.cursor ? pile_write_compound(f, Id(e.id), {e.font}) : pile_write_plain(f, Id(e.id), e.font);
   }
   if (f >= 0 && ResCloseResFile(f) != 0) ok = false;
   ResShutdown();

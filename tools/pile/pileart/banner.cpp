@@ -20,23 +20,12 @@ constexpr int kWhite = 200, kShadow = 201, kSilhouette = 202, kRunway = 203;
 
 Bytes banner_palette() {
   Bytes p(768, 0);
-  auto set = [&](int i, double r, double g, double b) {
-    p[3 * i] = static_cast<uint8_t>(std::lround(r));
-    p[3 * i + 1] = static_cast<uint8_t>(std::lround(g));
-    p[3 * i + 2] = static_cast<uint8_t>(std::lround(b));
-  };
-  for (int k = 0; k < kSkyCount; k++) {
-    const double t = k / double(kSkyCount - 1);
-    set(kSky + k, 30 + 180 * t, 60 + 170 * t, 140 + 105 * t);
-  }
-  for (int k = 0; k < kGroundCount; k++) {
-    const double t = k / double(kGroundCount - 1);
-    set(kGround + k, 40 + 50 * t, 90 + 70 * t, 30 + 30 * t);
-  }
-  set(kWhite, 250, 250, 245);
-  set(kShadow, 20, 30, 60);
-  set(kSilhouette, 25, 25, 35);
-  set(kRunway, 90, 90, 95);
+  palette_ramp(p, kSky, kSkyCount, [](double t) { return Rgb{30 + 180 * t, 60 + 170 * t, 140 + 105 * t}; });
+  palette_ramp(p, kGround, kGroundCount, [](double t) { return Rgb{40 + 50 * t, 90 + 70 * t, 30 + 30 * t}; });
+  palette_set(p, kWhite, {250, 250, 245});
+  palette_set(p, kShadow, {20, 30, 60});
+  palette_set(p, kSilhouette, {25, 25, 35});
+  palette_set(p, kRunway, {90, 90, 95});
   return p;
 }
 

@@ -45,27 +45,31 @@ void layout_screen_size(int resolution, int& w, int& h) {
   h = kH[resolution];
 }
 
-LayoutRect layout_rect(int aircraft, int resolution, int item) {
+LayoutRect layout_scaled(const LayoutRect& r, int resolution) {
   int w, h;
   layout_screen_size(resolution, w, h);
-  const LayoutRect& r = (aircraft == kGliderType ? kGlider : kPowered)[item];
   return {scaled(r.left, w, kDesignW), scaled(r.top, h, kDesignH), scaled(r.right, w, kDesignW),
           scaled(r.bottom, h, kDesignH)};
+}
+
+LayoutRect layout_rect(int aircraft, int resolution, int item) {
+  return layout_scaled((aircraft == kGliderType ? kGlider : kPowered)[item], resolution);
+}
+
+Bytes layout_rect_item(const LayoutRect& rect) {
+  Bytes b(8);
+  PutLE16(&b[0], uint16_t(int16_t(rect.left)));
+  PutLE16(&b[2], uint16_t(int16_t(rect.top)));
+  PutLE16(&b[4], uint16_t(int16_t(rect.right)));
+  PutLE16(&b[6], uint16_t(int16_t(rect.bottom)));
+  return b;
 }
 
 bool write_cockpit_layouts(ResFileNum out) {
   for (int a = 0; a < LAYOUT_AIRCRAFT; a++)
     for (int r = 0; r < LAYOUT_RESOLUTIONS; r++) {
       std::vector<Bytes> items;
-      for (int i = 0; i < LAYOUT_ITEMS; i++) {
-        const LayoutRect rect = layout_rect(a, r, i);
-        Bytes b(8);
-        PutLE16(&b[0], uint16_t(int16_t(rect.left)));
-        PutLE16(&b[2], uint16_t(int16_t(rect.top)));
-        PutLE16(&b[4], uint16_t(int16_t(rect.right)));
-        PutLE16(&b[6], uint16_t(int16_t(rect.bottom)));
-        items.push_back(b);
-      }
+      for (int i = 0; i < LAYOUT_ITEMS; i++) items.push_back(layout_rect_item(layout_rect(a, r, i)));
       if (!pile_write_compound(out, Id(LAYOUT_FIRST + 4 * a + r), items)) return false;
     }
   return true;

@@ -6,6 +6,7 @@
 // other roles, so its items are placed so that each dial keeps its place.
 #pragma once
 
+#include "pileres.h"
 #include "res.h"
 
 constexpr int LAYOUT_FIRST = 10151;
@@ -22,5 +23,9 @@ struct LayoutRect {
 void layout_screen_size(int resolution, int& w, int& h);
 // Item 0..10 of aircraft 0..4 at resolution 0..3.
 LayoutRect layout_rect(int aircraft, int resolution, int item);
+// A rectangle drawn for 640 x 480, on the screen of a resolution.
+LayoutRect layout_scaled(const LayoutRect& design, int resolution);
+// A rectangle as a layout item stores it: four signed 16-bit values.
+Bytes layout_rect_item(const LayoutRect& r);
 
 bool write_cockpit_layouts(ResFileNum out);

@@ -5,10 +5,16 @@
 // drawn in code; the flight lighting tables 6701 + 2L (L = 0..10), the
 // game's own builder run over catalogue L's palette, read from the
 // catalogues already in GENPILE (a location's two catalogues must share
-// that palette, since one table serves both).
+// that palette, since one table serves both); the loading pictures 1563
+// and 1585..1589, drawn in code.
 // cokres.res: the sun 10050, in the flight palette's sun colours; the
-// cockpits' screen layouts 10151..10170; the recorder display's artwork
-// 7546..7550; the instructor's edge arrows 1118.
+// cockpits' screen layouts 10151..10170; the half-screen and full-screen
+// cockpits' dial art (dialart.h); the instrument panel's pictures
+// 10051..10070 and their palettes 10071..10090 (panel2d.h); the 3D
+// cockpit's dial rectangles 10040..10044, from the table the interior
+// textures are painted at; the instructor's notepad pictures 7551..7570;
+// the recorder display's artwork 7546..7550; the instructor's edge arrows
+// 1118.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -18,9 +24,14 @@
 
 #include "arrows.h"
 #include "banner.h"
+#include "cokrects.h"
+#include "dialart.h"
 #include "layouts.h"
+#include "loading.h"
 #include "ltable.h"
+#include "notepadart.h"
 #include "palette.h"
+#include "panel2d.h"
 #include "pileres.h"
 #include "res.h"
 #include "sun.h"
@@ -71,11 +82,31 @@ bool write_banner(ResFileNum out) {
          pile_write_compound(out, kBanner, {banner_item(PILE_FONT_DIR, RefTableSize(1))}, 0, RDF_LZW);
 }
 
+bool write_loading_pictures(ResFileNum out) {
+  for (int k = 0; k < LOADING_PICTURES; k++)
+    if (!pile_write_compound(out, Id(loading_picture_id(k)), {loading_item(k, RefTableSize(1))}, 0, RDF_LZW))
+      return false;
+  return true;
+}
+
 // The sun's colours are the flight palette's fixed ones, the same at every
 // location: location 0's catalogue gives them.
 bool write_sun(const std::string& folder, ResFileNum out) {
   const std::unique_ptr<Palette> palette = catalogue_palette(folder, 0, 0);
   return palette && pile_write_compound(out, kSun, {sun_item(RefTableSize(1), palette->data())}, 0, RDF_LZW);
+}
+
+// The dial art is drawn in the flight palette's fixed colours, location
+// 0's like every location's.
+bool write_dials(const std::string& folder, ResFileNum out) {
+  const std::unique_ptr<Palette> palette = catalogue_palette(folder, 0, 0);
+  if (!palette || !write_cockpit_dials(out, palette->data(), PILE_FONT_DIR) ||
+      !write_panel2d(out, palette->data(), PILE_FONT_DIR))
+    return false;
+  for (int a = 0; a < 5; a++)
+    if (!pile_write_compound(out, Id(pilemodels::COKPIT3D_RECTS + a), pilemodels::cockpit3d_rect_items(a)))
+      return false;
+  return true;
 }
 
 // Written under another name and moved into place whole, so a failed run
@@ -113,9 +144,12 @@ int main(int argc, char** argv) {
   ResStartup();
   const bool ok =
       write_file(folder + "/scrnres.res",
-                 [&](ResFileNum out) { return write_lighting_tables(folder, out) && write_banner(out); }) &&
+                 [&](ResFileNum out) {
+                   return write_lighting_tables(folder, out) && write_banner(out) && write_loading_pictures(out);
+                 }) &&
       write_file(folder + "/cokres.res", [&](ResFileNum out) {
-        return write_sun(folder, out) && write_cockpit_layouts(out) && vcrart::write(out, PILE_FONT_DIR) &&
+        return write_sun(folder, out) && write_cockpit_layouts(out) && write_dials(folder, out) &&
+               write_notepad_art(out, folder) && vcrart::write(out, PILE_FONT_DIR) &&
                pile_write_compound(out, kArrows, arrow_items());
       });
   ResShutdown();

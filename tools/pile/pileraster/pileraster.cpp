@@ -89,3 +89,13 @@ FontSource load_font(const std::string& path) {
   if (!in || !fontgen_parse(ss.str(), &f, &error)) return FontSource{};
   return f;
 }
+
+void palette_set(std::vector<uint8_t>& pal, int i, Rgb c) {
+  pal[3 * static_cast<size_t>(i)] = static_cast<uint8_t>(std::lround(c.r));
+  pal[3 * static_cast<size_t>(i) + 1] = static_cast<uint8_t>(std::lround(c.g));
+  pal[3 * static_cast<size_t>(i) + 2] = static_cast<uint8_t>(std::lround(c.b));
+}
+
+void palette_ramp(std::vector<uint8_t>& pal, int first, int count, const std::function<Rgb(double)>& colour) {
+  for (int k = 0; k < count; k++) palette_set(pal, first + k, colour(count > 1 ? k / double(count - 1) : 0.0));
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,3 +42,11 @@ class Raster {
 
 // A font's source file, parsed; an empty font (height 0) when it cannot be.
 FontSource load_font(const std::string& path);
+
+// Palettes of 256 RGB triples: entry i := (r, g, b), each rounded; and
+// entries first .. first + count - 1 from colour(t) as t runs from 0 to 1.
+struct Rgb {
+  double r, g, b;
+};
+void palette_set(std::vector<uint8_t>& pal, int i, Rgb c);
+void palette_ramp(std::vector<uint8_t>& pal, int first, int count, const std::function<Rgb(double)>& colour);

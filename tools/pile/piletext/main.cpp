@@ -1,13 +1,21 @@
-// piletext TEXTS FILE [LESSONS LESSRES]: writes the string file FILE (a
-// compound resource per string file of the folder TEXTS, an item per text,
-// each terminated). With LESSONS, the folder of the 35 lesson scripts, it
-// also writes their tables into LESSRES and their titles into FILE as
-// string resource 554. Each file appears whole or not at all.
+// piletext TEXTS FILE [LESSONS LESSRES] [--speech FOLDER [--speech-cache DIR]]:
+// writes the string file FILE (a compound resource per string file of the
+// folder TEXTS, an item per text, each terminated). With LESSONS, the folder
+// of the 35 lesson scripts, it also writes their tables into LESSRES and
+// their titles into FILE as string resource 554. With --speech, the lines of
+// the speech folder are spoken (VELIVAR_PILE_SPEECH: none, subset, the
+// default, or full) and stored in FILE beside the texts, uncompressed, each
+// under its speech id; spoken lines are kept in the cache folder. Each file
+// appears whole or not at all.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "lessons.h"
+#include "pilesound.h"
 #include "piletext.h"
 #include "res.h"
 
@@ -39,34 +47,77 @@ bool write_strings(ResFileNum f, const std::vector<PiletextResource>& resources)
   return true;
 }
 
+// Stored whole: speech is streamed from the file as it lies.
+bool write_speech(ResFileNum f, const std::map<uint16_t, std::vector<uint8_t>>& spoken) {
+  for (const auto& [id, body] : spoken) {
+    void* p = ResMalloc(body.size());
+    if (!p) return false;
+    memcpy(p, body.data(), body.size());
+    if (!ResMake(id, p, uint32_t(body.size()), 0, f, 0)) {
+      ResFree(p);
+      return false;
+    }
+    if (ResWrite(id) < 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 && argc != 5) {
-    fprintf(stderr, "usage: %s TEXTS FILE [LESSONS LESSRES]\n", argv[0]);
+  std::vector<std::string> args;
+  std::string speech_folder, speech_cache;
+  for (int i = 1; i < argc; i++) {
+    const std::string a = argv[i];
+    if ((a == "--speech" || a == "--speech-cache") && i + 1 < argc)
+      (a == "--speech" ? speech_folder : speech_cache) = argv[++i];
+    else
+      args.push_back(a);
+  }
+  if (args.size() != 2 && args.size() != 4) {
+    fprintf(stderr, "usage: %s TEXTS FILE [LESSONS LESSRES] [--speech FOLDER [--speech-cache DIR]]\n", argv[0]);
     return 2;
   }
   std::vector<PiletextResource> resources;
   std::vector<LessonScript> lessons;
   std::string error;
-  if (!piletext_read_folder(argv[1], &resources, &error) ||
-      (argc == 5 && !lesson_read_folder(argv[3], &lessons, &error))) {
+  if (!piletext_read_folder(args[0], &resources, &error) || !piletext_check_formats(resources, &error) ||
+      (args.size() == 4 && !lesson_read_folder(args[2], &lessons, &error))) {
     fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
     return 1;
   }
-  if (argc == 5) {
+  if (args.size() == 4) {
     for (const PiletextResource& r : resources)
       if (r.id == kTitles) {
-        fprintf(stderr, "%s: the titles (%d) come from the lesson scripts, not from %s\n", argv[0], kTitles, argv[1]);
+        fprintf(stderr, "%s: the titles (%d) come from the lesson scripts, not from %s\n", argv[0], kTitles,
+                args[0].c_str());
         return 1;
       }
     PiletextResource titles{kTitles, {}};
     for (const LessonScript& s : lessons) titles.items.push_back(s.title);
     resources.push_back(titles);
   }
+
+  std::map<uint16_t, std::vector<uint8_t>> spoken;
+  const PileSpeechSet set = pilesound_speech_set(getenv("VELIVAR_PILE_SPEECH"));
+  if (!speech_folder.empty() && set != PileSpeechSet::None) {
+    std::vector<PiletextFile> files;
+    std::vector<PiletextSpeech> lines;
+    if (!piletext_folder_files(speech_folder, &files, &error) ||
+        !piletext_speech_lines(files, resources, set == PileSpeechSet::Full, &lines, &error)) {
+      fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+      return 1;
+    }
+    std::vector<PileSpeechLine> said;
+    for (const PiletextSpeech& l : lines) said.push_back({uint16_t(l.id), l.text, PileSpeechForm::Movie});
+    PileSpeechOptions options;
+    options.cache_dir = speech_cache;
+    spoken = pilesound_speech(said, options);
+  }
+
   ResStartup();
-  bool ok = write_file(argv[2], [&](ResFileNum f) { return write_strings(f, resources); });
-  if (ok && argc == 5) ok = write_file(argv[4], [&](ResFileNum f) { return lesson_write(f, lessons); });
+  bool ok = write_file(args[1], [&](ResFileNum f) { return write_strings(f, resources) && write_speech(f, spoken); });
+  if (ok && args.size() == 4) ok = write_file(args[3], [&](ResFileNum f) { return lesson_write(f, lessons); });
   ResShutdown();
   return ok ? 0 : 1;
 }

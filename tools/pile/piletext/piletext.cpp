@@ -1,10 +1,14 @@
 #include "piletext.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+
+#include "instrtab.h"
+#include "qzsprintf.h"
 
 namespace {
 
@@ -109,5 +113,78 @@ bool piletext_read_folder(const std::string& folder, std::vector<PiletextResourc
     out->push_back({id, piletext_items(items)});
   }
   std::sort(out->begin(), out->end(), [](const PiletextResource& a, const PiletextResource& b) { return a.id < b.id; });
+  return true;
+}
+
+bool piletext_check_formats(const std::vector<PiletextResource>& resources, std::string* error) {
+  for (int k = 0; k < instructor_format_count; k++) {
+    const InstructorFormat& f = instructor_formats[k];
+    const auto r = std::find_if(resources.begin(), resources.end(),
+                                [&](const PiletextResource& x) { return x.id == int(f.id); });
+    if (r == resources.end()) continue;
+    const auto item = [&](int i) { return size_t(i) < r->items.size() ? r->items[size_t(i)] : std::string(); };
+    const auto check = [&](const std::string& text, int i) {
+      if (qz_format_takes(text.c_str(), f.kinds)) return true;
+      char found[64] = "";
+      qz_format_kinds(text.c_str(), found, sizeof found);
+      *error = "string " + std::to_string(f.id) + " item " + std::to_string(i) + ": \"" + text + "\" takes \"" +
+               found + "\", its reader gives \"" + f.kinds + "\"";
+      return false;
+    };
+    if (f.joined) {
+      std::string text;
+      for (int i = f.first; i <= f.last; i++) text += (i > f.first ? "\n" : "") + item(i);
+      if (!check(text, f.first)) return false;
+      continue;
+    }
+    for (int i = f.first; i <= f.last; i++)
+      if (!check(item(i), i)) return false;
+  }
+  return true;
+}
+
+bool piletext_speech_lines(const std::vector<PiletextFile>& files, const std::vector<PiletextResource>& resources,
+                           bool full, std::vector<PiletextSpeech>* out, std::string* error) {
+  out->clear();
+  std::set<int> ids;
+  for (const PiletextFile& f : files) {
+    if (!full && std::filesystem::path(f.path).filename().string().rfind("full-", 0) == 0) continue;
+    std::map<int, std::string> items;
+    std::string why;
+    if (!piletext_parse(f.text, &items, &why)) {
+      *error = f.path + ": " + why;
+      return false;
+    }
+    for (const auto& [id, said] : items) {
+      std::string text = said;
+      if (!text.empty() && text[0] == '@') {
+        int res = -1, item = -1;
+        char end = 0;
+        const auto r = sscanf(text.c_str() + 1, "%d:%d%c", &res, &item, &end) == 2
+                           ? std::find_if(resources.begin(), resources.end(),
+                                          [&](const PiletextResource& x) { return x.id == res; })
+                           : resources.end();
+        if (r == resources.end() || item < 0 || size_t(item) >= r->items.size()) {
+          *error = f.path + ": speech " + std::to_string(id) + " says " + said + ", which is no string's item";
+          return false;
+        }
+        text = r->items[size_t(item)];
+      }
+      if (text.empty()) {
+        *error = f.path + ": speech " + std::to_string(id) + " says nothing";
+        return false;
+      }
+      if (std::any_of(resources.begin(), resources.end(), [&](const PiletextResource& x) { return x.id == id; })) {
+        *error = f.path + ": speech " + std::to_string(id) + " would take the id of a string resource";
+        return false;
+      }
+      if (!ids.insert(id).second) {
+        *error = f.path + ": speech " + std::to_string(id) + " given twice";
+        return false;
+      }
+      out->push_back({id, text});
+    }
+  }
+  std::sort(out->begin(), out->end(), [](const PiletextSpeech& a, const PiletextSpeech& b) { return a.id < b.id; });
   return true;
 }

@@ -31,3 +31,20 @@ struct PiletextResource {
 // Every "*.txt" file of the folder, in order of id; false with a message
 // naming the file when one is not a string file or two give one id.
 bool piletext_read_folder(const std::string& folder, std::vector<PiletextResource>* out, std::string* error);
+
+// The texts that are formats (the instructor's) take the arguments their
+// readers give them; false with a message naming the resource and item.
+// An item missing from a file present is an empty text, which takes none.
+bool piletext_check_formats(const std::vector<PiletextResource>& resources, std::string* error);
+
+// Speech to make: the lines of the files of a speech folder, each "id:
+// text" as in a string file, where a text "@RES:ITEM" says the text of
+// that string item. Files whose name begins with "full-" are spoken only
+// for the full set. False with a message naming the file and the line, or
+// an id given twice, a string item not there, a line with no text.
+struct PiletextSpeech {
+  int id;
+  std::string text;
+};
+bool piletext_speech_lines(const std::vector<PiletextFile>& files, const std::vector<PiletextResource>& resources,
+                           bool full, std::vector<PiletextSpeech>* out, std::string* error);
