@@ -174,7 +174,9 @@ bool piletext_speech_lines(const std::vector<PiletextFile>& files, const std::ve
         *error = f.path + ": speech " + std::to_string(id) + " says nothing";
         return false;
       }
-      if (std::any_of(resources.begin(), resources.end(), [&](const PiletextResource& x) { return x.id == id; })) {
+      // Taken by value: clang 14 cannot capture a structured binding.
+      const int speech = id;
+      if (std::any_of(resources.begin(), resources.end(), [speech](const PiletextResource& x) { return x.id == speech; })) {
         *error = f.path + ": speech " + std::to_string(id) + " would take the id of a string resource";
         return false;
       }
