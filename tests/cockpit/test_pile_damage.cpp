@@ -3,7 +3,9 @@
 // item too short for a rectangle, rectangles at their extremes. A layout
 // that cannot be read is fatal naming the layout and the item; every
 // other layout reads as the pile has it, and a damaged rectangle as it is
-// stored (signed, right and bottom exclusive).
+// stored (signed, right and bottom exclusive). The half-screen and
+// full-screen cockpits built over damaged dial rectangles either refuse
+// them, fatal naming the rectangle, or draw their dials inside the screen.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -11,6 +13,8 @@
 #include <string>
 
 #include "cokfix.h"
+#include "cokfull.h"
+#include "cokhalf.h"
 #include "cokpit.h"
 #include "res.h"
 #include "resbytes.h"
@@ -110,6 +114,85 @@ TEST_F(DamagedPileLayouts, EachIsFatalNamingTheLayoutOrReadAsStored) {
       }
     if (f >= 0) ResCloseResFile(f);
   }
+}
+
+// The dial rectangles of aircraft 1 at 640 x 480 (resolution 2): the
+// half-screen cockpit's 10177 (items 0 vertical speed, 1 airspeed, 2
+// altimeter, 3 g-meter, 4 fifth dial) and the full-screen's 10197 (0
+// airspeed, 1 altimeter, 2 g-meter, 3 fifth dial).
+constexpr int kHalfRects = 10171 + 4 + 2, kFullRects = 10191 + 4 + 2;
+
+struct DialDamage {
+  const char* what;
+  int id;  // the rectangles damaged
+  std::function<void(ResBytes&)> damage;
+  const char* refusal;  // the start of the fatal message; null when built
+};
+
+void idle() {}
+
+TEST_F(DamagedPileLayouts, DialRectanglesAreRefusedOrDrawnOnTheScreen) {
+  StartScreen(20);
+  std::vector<uint8_t> rgb(768);
+  for (int i = 0; i < 768; i++) rgb[size_t(i)] = uint8_t(i / 3);
+  gr_set_pal(0, 256, rgb.data());
+  ASSERT_EQ(gr_init_ipal(), 0);
+  SceneSpy scene;
+  auto set = [](ResBytes& r, int id, int item, int l, int t, int rr, int b) {
+    const size_t at = r.item(id, item);
+    r.put16(at, uint32_t(l)), r.put16(at + 2, uint32_t(t)), r.put16(at + 4, uint32_t(rr)), r.put16(at + 6, uint32_t(b));
+  };
+  const DialDamage table[] = {
+      {"none", 0, [](ResBytes&) {}, nullptr},
+      {"the half-screen rectangles' count past their body", kHalfRects,
+       [](ResBytes& r) { r.put16(r.body(kHalfRects), 0xFFFF); }, "ERROR: Cockpit layout 10177 has no item 2!"},
+      {"the full-screen rectangles no longer compound", kFullRects,
+       [](ResBytes& r) { r.b[r.entry(kFullRects) + 5] &= uint8_t(~0x02); }, "ERROR: Cockpit layout 10197 has no item"},
+      {"a half-screen dial off the right of the screen", kHalfRects,
+       [&](ResBytes& r) { set(r, kHalfRects, 4, 630, 300, 700, 340); }, "ERROR: Cockpit rectangle 630, 300, 70 x 40"},
+      {"a half-screen dial above the screen", kHalfRects,
+       [&](ResBytes& r) { set(r, kHalfRects, 0, 10, -40, 50, 10); }, "ERROR: Cockpit rectangle 10, -40, 40 x 50"},
+      {"a full-screen dial turned inside out", kFullRects,
+       [&](ResBytes& r) { set(r, kFullRects, 1, 300, 300, 200, 200); }, "ERROR: Cockpit rectangle 300, 300, -100 x -100"},
+      {"a full-screen dial at the extremes", kFullRects,
+       [&](ResBytes& r) { set(r, kFullRects, 2, 0x8000, 0x8000, 0x7FFF, 0x7FFF); }, "ERROR: Cockpit rectangle -32768"},
+      {"a dial the size of the screen", kFullRects, [&](ResBytes& r) { set(r, kFullRects, 3, 0, 0, 640, 480); }, nullptr},
+      {"an empty dial", kHalfRects, [&](ResBytes& r) { set(r, kHalfRects, 1, 100, 300, 100, 300); }, nullptr},
+  };
+  const ResBytes good = ResBytes::read(kCokres);
+  for (const DialDamage& c : table) {
+    SCOPED_TRACE(c.what);
+    ResBytes bad = good;
+    c.damage(bad);
+    bad.write("cokres.res");
+    const ResFileNum f = ResOpenResFile("cokres.res", ROM_READ);
+    ASSERT_GE(f, 0);
+    for (bool full : {false, true}) {
+      cokpit_fullscreen_dials = full;
+      const std::string fatal = fatal_message([&] {
+        if (full) {
+          CokpitFullScreen k(20, scr, &scene, 1, 1, nullptr, idle);
+          k.dial_render(false);
+          k.dial_render(true);
+        } else {
+          CokpitHalfScreen k(20, scr, &scene, 1, 1, nullptr, idle);
+          k.render_dials(false);
+          k.render_dials(true);
+        }
+      });
+      const bool damaged = c.id == (full ? kFullRects : kHalfRects);
+      if (damaged && c.refusal) {
+        EXPECT_EQ(fatal.rfind(c.refusal, 0), 0u) << fatal;
+      } else {
+        EXPECT_EQ(fatal, "") << full;
+      }
+      for (unsigned id = ID_MIN; id <= resDescMax; id++)
+        while (gResDesc[id].lock) ResUnlockData(Id(id));
+    }
+    cokpit_fullscreen_dials = 0;
+    ResCloseResFile(f);
+  }
+  gr_free_ipal();
 }
 
 }  // namespace
