@@ -3,12 +3,14 @@
 // over it. It is opened as the game opens it, and every text the pile's
 // string resources hold (and a few items past each) is taken every way
 // the game takes texts: copied into buffers of several lengths, in place,
-// printed through %S into short buffers, drawn in the text font and
-// wrapped; the preferences' names and values, and the instructor's
-// comment fragments and abort text. A file that does not open ends through
-// the fatal route (caught here); nothing may fault, and no text may reach
-// past its buffer or its item.
-// links: instructor pelorprefs
+// printed through %S into short buffers, used as a format with each of the
+// argument lists the game's formats from data are given, drawn in the text
+// font and wrapped, shown on the on-screen line; the preferences' names
+// and values, the instructor's comment fragments and abort text, and the
+// crash remark joined to a logbook comment. A file that does not open ends
+// through the fatal route (caught here); nothing may fault, and no text
+// may reach past its buffer or its item.
+// links: instructor logbook pelorprefs
 // pile: textpile fontpile
 // seeds: engpile/strings.res
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "2d.h"
+#include "certif.h"
 #include "comstr.h"
 #include "fuzzfile.h"
 #include "instructor.h"
@@ -112,6 +115,20 @@ void every_text() {
         if (qz_snprintf(buffer, length, "[%S|%S]", int(ref), int(MKREF(r.id, unsigned(k + 1)))) >= 0 &&
             !memchr(buffer, 0, length))
           abort();
+      // As a format from data, with every argument list the game gives one.
+      const char* text = "a remark";
+      for (int form = 0; form < 7; form++) {
+        switch (form) {
+          case 0: qz_checked_snprintf(buffer, 48, temp, ""); break;
+          case 1: qz_checked_snprintf(buffer, 48, temp, "s", text); break;
+          case 2: qz_checked_snprintf(buffer, 48, temp, "d", -12); break;
+          case 3: qz_checked_snprintf(buffer, 48, temp, "dd", 12, 345); break;
+          case 4: qz_checked_snprintf(buffer, 48, temp, "ds", 12, text); break;
+          case 5: qz_checked_snprintf(buffer, 48, temp, "sdd", text, 12, 345); break;
+          default: qz_checked_snprintf(buffer, 48, temp, "ddd", 12, 345, 6789); break;
+        }
+        if (!memchr(buffer, 0, 48)) abort();
+      }
       text_string(temp, k % 7 - 3, (k * 13) % kH - 10);
       show_font_message_wrap(temp, 2, 3, 60);
       start_onscreen_text_ref(ref, Fixpoint::from_raw(0));
@@ -130,6 +147,13 @@ void every_text() {
   for (auto& v : comments.variable)
     if (v) v->echo();
   check_in_place(Instructor::abort_text, get_temp_string(Instructor::abort_text));
+  for (int length : {1, 8, 40, 128}) {
+    char comment[128];
+    memset(comment, 'c', sizeof comment);
+    comment[length / 2] = 0;
+    add_insult(comment, length, 0, 0);
+    if (!memchr(comment, 0, size_t(length))) abort();
+  }
 }
 
 }  // namespace
