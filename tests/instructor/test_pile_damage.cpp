@@ -2,12 +2,14 @@
 // lengths, its directory's offset and count past the end, a table's size
 // or kind changed, and table values at their extremes. The flight's
 // instructor either refuses the file with a fatal error naming it, or reads
-// it as stored and then teaches and demonstrates every lesson for a few
-// hundred judging steps over a varied flight without fault, each script's
-// step inside its table while the script goes on.
+// it as stored and then flies every lesson as a flight judges it (the
+// instructor commenting), and teaches and demonstrates each script for a
+// few hundred judging steps over a varied flight, without fault, each
+// script's step inside its table while the script goes on.
 #include <climits>
 #include <functional>
 
+#include "flightlesson.h"
 #include "instr_fixture.h"
 #include "pelorstr.h"
 #include "resbytes.h"
@@ -37,11 +39,33 @@ class DamagedPileLessons : public InstructorTest {
     ASSERT_GE(string_res_file, 0);
   }
 
-  // Each lesson taught for 200 judging steps and demonstrated for 100.
-  void teach_every_lesson() {
+  static std::vector<JudgeFrame> flight() {
     pathbuild::Flight f;
     f.line(3).loop(120).line(2).roll(2.0, 6.3).line(2).level_turn(300, 3.1).spin(6).line(2);
-    const std::vector<JudgeFrame> frames = f.frames(pathbuild::Sampling{});
+    return f.frames(pathbuild::Sampling{});
+  }
+
+  // Each lesson as a flight judges it for 150 frames of 0.1 s.
+  static void fly_every_lesson() {
+    const std::vector<JudgeFrame> frames = flight();
+    FlightLesson f;
+    int64_t now = 0;
+    for (int l = 0; l < LESSONS; l++) {
+      f.set_lesson(l);
+      for (int k = 0; k < 150; k++) {
+        now += 6554;
+        f.judge_frame(now, frames[size_t(k) % frames.size()], nullptr);
+        for (int r = 0; r < Comment_string::rows; r++) {
+          ASSERT_GE(f.instructor.comments.choice[r], -1);
+          ASSERT_LT(f.instructor.comments.choice[r], Comment_string::choices);
+        }
+      }
+    }
+  }
+
+  // Each lesson taught for 200 judging steps and demonstrated for 100.
+  void teach_every_lesson() {
+    const std::vector<JudgeFrame> frames = flight();
     Fixpoint t = Fixpoint::from_raw(0);
     for (int l = 0; l < LESSONS; l++) {
       for (bool shown : {false, true}) {
@@ -148,6 +172,9 @@ TEST_F(DamagedPileLessons, EachIsRefusedNamingTheFileOrTaughtSoundly) {
       EXPECT_EQ(t.opcode[l][7], static_cast<signed char>(bad.get32(value_at(bad, 650, l, 7)) & 0xFF));
       EXPECT_EQ(t.fixed[l][9].raw(), int32_t(bad.get32(value_at(bad, 652, l, 9))));
     }
+    in.reset();
+    EXPECT_EQ(fatal_message(fly_every_lesson), "");
+    in = std::make_unique<Instructor>(Fixpoint::from_raw(0), view);
     EXPECT_EQ(fatal_message([&] { teach_every_lesson(); }), "");
     in.reset();
     EXPECT_EQ(ResBytes::read("lessres.res").b, bad.b);

@@ -1,10 +1,11 @@
 // Damaged copies of the sample pile's "strings.res": cut at several
 // lengths, its directory's count past the end, a string resource's item
-// count or an item's offset past its body, items unterminated or empty.
-// Either the game refuses the file (fatal, as a missing one is) or every
-// text is read soundly: terminated inside the caller's buffer or inside its
-// item, the damaged resource's texts empty or cut, every other text as the
-// pile has it.
+// count or an item's offset past its body, items unterminated or empty, a
+// format from data given other conversions. Either the game refuses the
+// file (fatal, as a missing one is) or every text is read soundly:
+// terminated inside the caller's buffer or inside its item, the damaged
+// resource's texts empty or cut, every other text as the pile has it, and
+// a text used as a format only formatted when it takes the arguments given.
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -18,13 +19,14 @@
 namespace {
 
 const std::string kStrings = std::string(VELIVAR_ENGPILE) + "/strings.res";
-const int kIds[] = {550, 554, 555, 556, 563, 606, 7450};
+const int kIds[] = {550, 554, 555, 556, 557, 563, 600, 604, 605, 606, 7450};
 
 struct Damage {
   const char* what;
   int id;  // the resource damaged, 0 for the whole file
   std::function<void(ResBytes&)> damage;
   bool refused;
+  bool rewritten = false;  // the damaged resource's texts are other texts
 };
 
 class DamagedPileStrings : public GameTest {
@@ -60,6 +62,15 @@ class DamagedPileStrings : public GameTest {
         char printed[16];
         qz_snprintf(printed, sizeof printed, "%S", int(ref));
         EXPECT_EQ(std::string(in_place).substr(0, sizeof printed - 1), printed);
+        // As a format from data: formatted when it takes two numbers, else
+        // shown as it stands; inside the buffer either way.
+        char formatted[16];
+        memset(formatted, 'x', sizeof formatted);
+        qz_checked_snprintf(formatted, sizeof formatted, in_place, "dd", 7, 8);
+        EXPECT_TRUE(memchr(formatted, 0, sizeof formatted)) << id << ":" << k;
+        if (!qz_format_takes(in_place, "dd")) {
+          EXPECT_EQ(std::string(in_place).substr(0, sizeof formatted - 1), formatted);
+        }
         out[ref] = in_place;
       }
     }
@@ -119,6 +130,17 @@ TEST_F(DamagedPileStrings, EachIsRefusedOrReadInsideItsItems) {
        },
        false},
       {"7450 no longer compound", 7450, [](ResBytes& f) { f.b[f.entry(7450) + 5] &= uint8_t(~0x02); }, false},
+      {"605's formats given other conversions", 605,
+       [](ResBytes& f) {
+         const size_t t = f.body(605);
+         const int n = f.b[t] | f.b[t + 1] << 8;
+         for (int k = 0; k < n; k++) {
+           const char* swap = "%n%s%S%p%99999d";
+           for (size_t at = f.item(605, k), j = 0; at + 1 < f.item(605, k + 1) && swap[j]; at++, j++)
+             f.b[at] = uint8_t(swap[j]);
+         }
+       },
+       false, true},
   };
   for (const Damage& c : table) {
     SCOPED_TRACE(c.what);
@@ -136,10 +158,11 @@ TEST_F(DamagedPileStrings, EachIsRefusedOrReadInsideItsItems) {
     for (const auto& [ref, text] : texts()) {
       const auto w = want.find(ref);
       const std::string original = w == want.end() ? "" : w->second;
-      if (int(REFID(ref)) == c.id)
-        EXPECT_EQ(original.substr(0, text.size()), text) << REFID(ref) << ":" << REFINDEX(ref);
-      else
+      if (int(REFID(ref)) != c.id) {
         EXPECT_EQ(original, text) << REFID(ref) << ":" << REFINDEX(ref);
+      } else if (!c.rewritten) {
+        EXPECT_EQ(original.substr(0, text.size()), text) << REFID(ref) << ":" << REFINDEX(ref);
+      }
     }
     shutdown_strings();
     EXPECT_EQ(ResBytes::read("strings.res").b, bad.b);
