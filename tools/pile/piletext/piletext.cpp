@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -110,4 +111,16 @@ bool piletext_read_folder(const std::string& folder, std::vector<PiletextResourc
   }
   std::sort(out->begin(), out->end(), [](const PiletextResource& a, const PiletextResource& b) { return a.id < b.id; });
   return true;
+}
+
+std::vector<std::string> piletext_location_names(const std::string& folder) {
+  std::ifstream in(folder + "/556-game.txt");
+  std::stringstream s;
+  s << in.rdbuf();
+  std::map<int, std::string> items;
+  std::string error;
+  if (!in || !piletext_parse(s.str(), &items, &error)) throw std::runtime_error("cannot read the location names: " + error);
+  std::vector<std::string> names;
+  for (int l = 0; l < 11; l++) names.push_back(items.count(5 + l) ? items[5 + l] : "Clubhouse");
+  return names;
 }

@@ -31,3 +31,8 @@ struct PiletextResource {
 // Every "*.txt" file of the folder, in order of id; false with a message
 // naming the file when one is not a string file or two give one id.
 bool piletext_read_folder(const std::string& folder, std::vector<PiletextResource>* out, std::string* error);
+
+// The locations' names, items 5..15 of the game's strings (556) in the
+// folder's "556-game.txt"; a name not given is "Clubhouse". Throws when
+// the file cannot be read.
+std::vector<std::string> piletext_location_names(const std::string& folder);
