@@ -28,6 +28,13 @@ uint8_t fbocol_black = 0, fbocol_red = 0, fbocol_white = 0;
 
 grs_bitmap terrain_bitmap;
 
+const fix wall_offset[4][2][2] = {
+    {{0, FIX_UNIT}, {FIX_UNIT, FIX_UNIT}},
+    {{FIX_UNIT, 0}, {0, 0}},
+    {{FIX_UNIT, FIX_UNIT}, {FIX_UNIT, 0}},
+    {{0, 0}, {0, FIX_UNIT}},
+};
+
 namespace fbopipe {
 PipeWall walls[PIPE_MAX_WALLS];
 int n_walls = 0;
@@ -42,14 +49,6 @@ namespace {
 
 constexpr int kLocations = 11;
 constexpr fix kHalfTurn = 0x8000, kFullTurn = 0x10000;
-
-// Plan ends of the side faces 0..3, from the cube's origin.
-const fix wall_offset[4][2][2] = {
-    {{0, FIX_UNIT}, {FIX_UNIT, FIX_UNIT}},
-    {{FIX_UNIT, 0}, {0, 0}},
-    {{FIX_UNIT, FIX_UNIT}, {FIX_UNIT, 0}},
-    {{0, 0}, {0, FIX_UNIT}},
-};
 
 bool side_wall(const PipeWall& w) { return w.face < 4; }
 bool faces_viewer(const PipeWall& w) { return w.range_start >= w.range_end; }
