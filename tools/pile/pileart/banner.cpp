@@ -117,10 +117,9 @@ constexpr uint8_t kText = 200, kTextShadow = 201, kShape = 202;
 Bytes screen_palette(const double (&top)[3], const double (&bottom)[3]) {
   Bytes p(768, 0);
   gradient(p, kRamp, kRampCount, top, bottom);
-  const double text[3] = {250, 248, 235}, shadow[3] = {15, 15, 30}, shape[3] = {30, 30, 45};
-  gradient(p, kText, 1, text, text);
-  gradient(p, kTextShadow, 1, shadow, shadow);
-  gradient(p, kShape, 1, shape, shape);
+  const uint8_t plain[3][3] = {{250, 248, 235}, {15, 15, 30}, {30, 30, 45}};
+  const uint8_t at[3] = {kText, kTextShadow, kShape};
+  for (int k = 0; k < 3; k++) std::copy(plain[k], plain[k] + 3, p.begin() + 3 * at[k]);
   return p;
 }
 
