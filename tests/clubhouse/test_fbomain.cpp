@@ -105,6 +105,9 @@ class VisitTest : public ClubTest {
     reset_fbo_hooks();
     clock_.reset();
     visit_clock = nullptr;
+    // The screen in force is the last mode switch's, the test screen's own
+    // long freed.
+    if (screen) screen->screen = grd_screen;
     ClubTest::TearDown();
   }
 

@@ -237,6 +237,15 @@ void draw_grid() {
 
 void fbo_shutdown_canvases() {
   if (!canvases_allocated) return;
+  // The current canvas is never one about to be freed: whoever pushes and
+  // pops a canvas next would make it current again.
+  bool current = grd_canvas == off_screen_view_canvas;
+  for (int p = 0; p < 2; p++)
+    current = current || grd_canvas == map_canvas[p] || grd_canvas == view_canvas[p] || grd_canvas == screen_canvas[p];
+  if (current && grd_screen_canvas)
+    gr_set_canvas(grd_screen_canvas);
+  else if (current)
+    grd_canvas = nullptr;
   for (int p = 0; p < 2; p++) {
     if (map_canvas[p]) gr_free_sub_canvas(map_canvas[p]);
     if (view_canvas[p]) gr_free_sub_canvas(view_canvas[p]);
