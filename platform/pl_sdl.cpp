@@ -25,6 +25,30 @@ int gTexW = 0, gTexH = 0;
 std::vector<uint32_t> gRgb;
 bool gAltHeld = false;
 
+// The pointer's own warps: SDL goes on reporting the pointer where it was
+// until the warp's motion event comes through, and the motions before that
+// one are stale. Meanwhile the pointer is where it was warped to, and those
+// motions are swallowed. A warp the system never reports ends after a while.
+bool gWarpPending = false;
+int gWarpX = 0, gWarpY = 0;  // window coordinates
+uint32_t gWarpTime = 0;
+constexpr uint32_t kWarpPatience = 250;  // ms
+
+bool warp_pending() {
+  if (gWarpPending && SDL_GetTicks() - gWarpTime > kWarpPatience) gWarpPending = false;
+  return gWarpPending;
+}
+
+// The pointer in window coordinates, a pending warp's target included.
+void window_pointer(int* x, int* y) {
+  if (warp_pending()) {
+    *x = gWarpX;
+    *y = gWarpY;
+  } else {
+    SDL_GetMouseState(x, y);
+  }
+}
+
 // The client area within a window (or renderer output) of w x h.
 SDL_Rect client_in(int w, int h) {
   if (!gWin.fullscreen || w <= 0 || h <= 0) return {0, 0, w, h};
@@ -101,6 +125,10 @@ void translate(const SDL_Event& e) {
       key_event(e.key);
       break;
     case SDL_MOUSEMOTION:
+      if (warp_pending()) {
+        if (e.motion.x == gWarpX && e.motion.y == gWarpY) gWarpPending = false;
+        break;
+      }
       queue_push(WM_SETCURSOR, kMainWnd, plat_make_lparam(HTCLIENT, WM_MOUSEMOVE));
       queue_push(WM_MOUSEMOVE, mk_buttons(e.motion.state), client_lparam(e.motion.x, e.motion.y));
       break;
@@ -241,14 +269,22 @@ void sdl_release_grab() {
 }
 
 void sdl_cursor(int* x, int* y) {
-  SDL_GetMouseState(x, y);
+  window_pointer(x, y);
   to_client(x, y);
 }
 
 bool sdl_warp(int x, int y) {
   if (!gWindow) return false;
   const SDL_Rect c = client_area();
+  int at_x, at_y;
+  window_pointer(&at_x, &at_y);
+  // Already there: no warp, so no motion to wait for.
+  if (at_x == c.x + x && at_y == c.y + y) return true;
   SDL_WarpMouseInWindow(gWindow, c.x + x, c.y + y);
+  gWarpPending = true;
+  gWarpX = c.x + x;
+  gWarpY = c.y + y;
+  gWarpTime = SDL_GetTicks();
   return true;
 }
 

@@ -1,7 +1,8 @@
 // The game's hooks into the folders above it: the pilot log and the front
 // end, and a flight's into the judge and the pilot log.
-#include "fbostandin.h"
+#include "fbomain.h"
 #include "flighthooks.h"
+#include "flightkeys.h"
 #include "flightlesson.h"
 #include "instrsvc.h"
 #include "flightloop.h"
@@ -101,6 +102,9 @@ void install_game_hooks() {
   pelor_hooks.save_current_log = save_current_log;
   pelor_hooks.crash_count = crashes;
   pelor_hooks.fbo = fbo;
+  pelor_hooks.fbo_close = fbo_close;
+  pelor_hooks.draw_extra_banner = draw_extra_banner;
+  flight_key_hooks.install_fbo_hotkeys = install_fbo_hotkeys;
   flight_hooks.new_instructor = new_flight_lesson;
   flight_hooks.start_flight = start_flight;
   flight_hooks.end_flight = end_flight;

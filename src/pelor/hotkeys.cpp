@@ -135,15 +135,16 @@ bool vcr_eject_key(uint16_t k, uint32_t c, void* d) { return flight_key_hooks.vc
 
 }  // namespace
 
+const uint16_t hotkey_modifier_sets[HOTKEY_MODIFIER_SETS] = {0,
+                                                            KB_FLAG_ALT,
+                                                            KB_FLAG_SHIFT,
+                                                            KB_FLAG_CTRL,
+                                                            KB_FLAG_ALT | KB_FLAG_SHIFT,
+                                                            KB_FLAG_CTRL | KB_FLAG_SHIFT,
+                                                            KB_FLAG_CTRL | KB_FLAG_ALT | KB_FLAG_SHIFT};
+
 void hotkey_all_modifiers(char c, uint32_t mask, hotkey_callback func, void* data) {
-  static const uint16_t kSets[] = {0,
-                                   KB_FLAG_ALT,
-                                   KB_FLAG_SHIFT,
-                                   KB_FLAG_CTRL,
-                                   KB_FLAG_ALT | KB_FLAG_SHIFT,
-                                   KB_FLAG_CTRL | KB_FLAG_SHIFT,
-                                   KB_FLAG_CTRL | KB_FLAG_ALT | KB_FLAG_SHIFT};
-  for (uint16_t m : kSets) add(down(uint16_t(uint8_t(c) | m)), mask, func, data);
+  for (uint16_t m : hotkey_modifier_sets) add(down(uint16_t(uint8_t(c) | m)), mask, func, data);
 }
 
 void hotkey_shifted(uint16_t code, uint32_t mask, hotkey_callback func, void* data) {

@@ -25,7 +25,10 @@ constexpr uint16_t hkey_scan(uint8_t scan) { return uint16_t(0x0800 | scan); }
 constexpr uint16_t hkey_f(int n) { return hkey_scan(uint8_t(n <= 10 ? 0x3A + n : 0x56 + n - 10)); }
 
 // The character's key-down code plain and with Alt, Shift, Ctrl,
-// Alt+Shift, Ctrl+Shift and Ctrl+Alt+Shift (not Ctrl+Alt).
+// Alt+Shift, Ctrl+Shift and Ctrl+Alt+Shift (not Ctrl+Alt): the modifier
+// sets of the table.
+inline constexpr int HOTKEY_MODIFIER_SETS = 7;
+extern const uint16_t hotkey_modifier_sets[HOTKEY_MODIFIER_SETS];
 void hotkey_all_modifiers(char c, uint32_t mask, hotkey_callback func, void* data);
 // The key-down code and its shifted form: a scan-code key with Shift, a
 // letter as its capital.

@@ -45,3 +45,6 @@ void reset_pelor_hooks();
 // Fills pelor_hooks with the routines of the folders above; defined by the
 // program, which links them, and called by its main.
 void install_game_hooks();
+// The process's entry once the hooks are filled: the shell's entry with the
+// command line's words after the program's name; answers the exit code.
+int pelor_program(int argc, char** argv);

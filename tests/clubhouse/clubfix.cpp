@@ -2,16 +2,19 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "2d.h"
 #include "fbobuild.h"
+#include "fboobj.h"
 #include "fbopipe.h"
 #include "ltable.h"
 #include "models.h"
 #include "nutxt.h"
 #include "pelor.h"
 #include "qzbytes.h"
+#include "test_png.h"
 
 fix fx(double v) { return fix(std::lround(v * 65536.0)); }
 double dbl(fix v) { return v / 65536.0; }
@@ -208,3 +211,89 @@ void ClubTest::start_drawing(int mode) {
   visible_screen = 0;
   fbo_setup_canvases(uint8_t(mode));
 }
+
+void PileFront::SetUp() {
+  ClubTest::SetUp();
+  ResAddSearchPath(VELIVAR_GENPILE);
+  models_ = ResOpenResFile(VELIVAR_GENPILE "/modelres.res", ROM_READ);
+  terr4_ = ResOpenResFile(VELIVAR_GENPILE "/terr4.res", ROM_READ);
+  ASSERT_GE(models_, 0);
+  ASSERT_GE(terr4_, 0);
+  screen = std::make_unique<TestScreen>(2);
+  // The front end's palette with colour 0 black, its inverse and the
+  // location's lighting table, as a visit sets them up.
+  const uint8_t* pal = static_cast<const uint8_t*>(ResLockData(155));
+  ASSERT_NE(pal, nullptr);
+  ASSERT_EQ(ResSize(155), 768u);
+  palette.assign(pal, pal + 768);
+  ResUnlockData(155);
+  ASSERT_EQ(palette[0] | palette[1] | palette[2], 0);
+  gr_set_pal(0, 256, palette.data());
+  ASSERT_EQ(gr_init_ipal(), 0);
+  ASSERT_EQ(ResSize(160), 32768u);
+  ASSERT_NE(ResExtractData(160, grd_ipal), nullptr);
+  pal_data = palette.data();
+  pal_once = 0;
+  set_pal_once();
+  model_term();
+  model_init();
+  init_nutxt();
+}
+
+void PileFront::TearDown() {
+  close_file();
+  pal_data = nullptr;
+  gr_free_ipal();
+  ClubTest::TearDown();
+}
+
+void PileFront::visit(int location) {
+  close_file();
+  char name[64];
+  std::snprintf(name, sizeof name, VELIVAR_GENPILE "/fbo%o%ores.res", location / 8, location % 8);
+  fbo_ = ResOpenResFile(name, ROM_READ);
+  ASSERT_GE(fbo_, 0) << name;
+  load_lighting_table(6700 + 2 * location);
+  // The dithered shades alternate polygon by polygon: pictures compared
+  // with one another are drawn without.
+  gr_disable_dither();
+  grd_screen->ltab = current_dither_table;
+  fbo_lighting_init(nullptr);
+  tm_initialize();
+  reset_text();
+  ASSERT_EQ(read_fatal(), "");
+}
+
+void PileFront::close_file() {
+  destroy_bsp_building(&fbo_building);
+  fbo_building = FboBuilding{};
+  if (fbo_ >= 0) ResCloseResFile(fbo_);
+  fbo_ = -1;
+}
+
+std::vector<uint8_t> PileFront::view(double x, double y, double z, fixang heading, fixang pitch, uint8_t fill) {
+  viewer_position = {fx(x), fx(y), fx(z)};
+  viewer_orientation = {pitch, 0, heading};
+  grs_bitmap& bm = off_screen_view_canvas->bm;
+  for (int r = 0; r < bm.h; r++) std::memset(bm.bits + r * bm.row, fill, size_t(bm.w));
+  model_fan_angle = 0x1234;  // the fan turns with every picture: not between these
+  pipe_render();
+  std::vector<uint8_t> v;
+  for (int r = 0; r < bm.h; r++) v.insert(v.end(), bm.bits + r * bm.row, bm.bits + r * bm.row + bm.w);
+  return v;
+}
+
+std::vector<int> PileFront::object_pixels(int i, const std::function<std::vector<uint8_t>()>& draw) {
+  const std::vector<uint8_t> with = draw();
+  FboObject& o = objects[i];
+  const FboObject kept = o;
+  o.kind = FBO_HIDDEN;
+  const std::vector<uint8_t> without = draw();
+  o = kept;
+  std::vector<int> at;
+  for (size_t k = 0; k < with.size(); k++)
+    if (with[k] != without[k]) at.push_back(int(k));
+  return at;
+}
+
+void PileFront::picture(const char* name) { write_canvas_png(name, off_screen_view_canvas, palette.data()); }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -99,4 +100,26 @@ class ClubTest : public GameTest {
 
  private:
   int location_file_ = -1;
+};
+
+// The sample pile's clubhouse: its models, terr4.res and font open, the
+// 2D library on a two-page 320 x 400 screen with the front end's palette,
+// its inverse and, per visit, the location's building and lighting table.
+class PileFront : public ClubTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Opens location's file (the one before closed) and reads its building.
+  void visit(int location);
+  void close_file();
+  // The view from a place, looking along a heading.
+  std::vector<uint8_t> view(double x, double y, double z, fixang heading, fixang pitch = 0, uint8_t fill = 0);
+  // Where the view differs without object i (drawn as if its model or
+  // page were not there).
+  std::vector<int> object_pixels(int i, const std::function<std::vector<uint8_t>()>& draw);
+  void picture(const char* name);
+
+ private:
+  int models_ = -1, terr4_ = -1, fbo_ = -1;
 };

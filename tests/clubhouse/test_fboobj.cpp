@@ -117,7 +117,8 @@ TEST_F(Objects, HighlightingAPageSwitchesItsColours) {
 }
 
 // A highlighted object that spins turns 0x400 a frame; the light level and
-// the fill type are as they were after each draw.
+// the fill type (with its drawing routines) are as they were after each
+// draw.
 TEST_F(Objects, DrawingLeavesTheStateAsItWas) {
   ASSERT_GE(box_models().open("modelres.res"), 0);
   BuildingSpec b;
@@ -144,6 +145,8 @@ TEST_F(Objects, DrawingLeavesTheStateAsItWas) {
     EXPECT_EQ(objects[k].heading, 0x800) << k;
     EXPECT_EQ(g3d_light_state.ambient, ambient);
     EXPECT_EQ(grd_canvas->gc.fill_type, FILL_NORM);
+    // The routines too: walls drawn next are drawn in the normal fill.
+    EXPECT_EQ(grd_function_table, &grd_function_fill_table->fill[FILL_NORM]) << k;
     EXPECT_EQ(g3d_view_state.inst_depth, 0);
   }
   g3_end_frame();

@@ -136,6 +136,27 @@ TEST_F(Pipe, PageFlipPutsTheViewWhereTheViewModeHasIt) {
   }
 }
 
+// Freeing the canvases leaves none of them current, whichever was: a
+// canvas pushed and popped afterwards makes the current one current again.
+TEST_F(Pipe, NoFreedCanvasStaysCurrent) {
+  start_drawing(0);
+  for (int k = 0; k < 4; k++) {
+    SCOPED_TRACE(k);
+    fbo_setup_canvases(0);
+    grs_canvas* const c[4] = {off_screen_view_canvas, view_canvas[1], screen_canvas[0], map_canvas[1]};
+    gr_set_canvas(c[k]);
+    fbo_shutdown_canvases();
+    EXPECT_EQ(grd_canvas, grd_screen_canvas);
+  }
+  fbo_setup_canvases(0);
+  grs_canvas* other = gr_alloc_canvas(BMT_FLAT8, 8, 8);
+  gr_set_canvas(other);
+  fbo_shutdown_canvases();
+  EXPECT_EQ(grd_canvas, other);
+  gr_set_canvas(grd_screen_canvas);
+  gr_free_canvas(other);
+}
+
 TEST_F(Pipe, TheThreeColoursNeverComeFromIndexZero) {
   const struct {
     uint8_t zero[3];

@@ -28,97 +28,6 @@ namespace {
 // Objects by their role in the sample buildings.
 enum { WELCOME = 0, AIRCRAFT = 4, STANDS = 14 };
 
-class PileFront : public ClubTest {
- protected:
-  void SetUp() override {
-    ClubTest::SetUp();
-    ResAddSearchPath(VELIVAR_GENPILE);
-    models_ = ResOpenResFile(VELIVAR_GENPILE "/modelres.res", ROM_READ);
-    terr4_ = ResOpenResFile(VELIVAR_GENPILE "/terr4.res", ROM_READ);
-    ASSERT_GE(models_, 0);
-    ASSERT_GE(terr4_, 0);
-    screen = std::make_unique<TestScreen>(2);
-    // The front end's palette with colour 0 black, its inverse and the
-    // location's lighting table, as a visit sets them up.
-    const uint8_t* pal = static_cast<const uint8_t*>(ResLockData(155));
-    ASSERT_NE(pal, nullptr);
-    ASSERT_EQ(ResSize(155), 768u);
-    palette.assign(pal, pal + 768);
-    ResUnlockData(155);
-    ASSERT_EQ(palette[0] | palette[1] | palette[2], 0);
-    gr_set_pal(0, 256, palette.data());
-    ASSERT_EQ(gr_init_ipal(), 0);
-    ASSERT_EQ(ResSize(160), 32768u);
-    ASSERT_NE(ResExtractData(160, grd_ipal), nullptr);
-    pal_data = palette.data();
-    pal_once = 0;
-    set_pal_once();
-    model_term();
-    model_init();
-    init_nutxt();
-  }
-  void TearDown() override {
-    close_file();
-    pal_data = nullptr;
-    gr_free_ipal();
-    ClubTest::TearDown();
-  }
-
-  void visit(int location) {
-    close_file();
-    char name[64];
-    std::snprintf(name, sizeof name, VELIVAR_GENPILE "/fbo%o%ores.res", location / 8, location % 8);
-    fbo_ = ResOpenResFile(name, ROM_READ);
-    ASSERT_GE(fbo_, 0) << name;
-    load_lighting_table(6700 + 2 * location);
-    // The dithered shades alternate polygon by polygon: pictures compared
-    // with one another are drawn without.
-    gr_disable_dither();
-    grd_screen->ltab = current_dither_table;
-    fbo_lighting_init(nullptr);
-    tm_initialize();
-    reset_text();
-    ASSERT_EQ(read_fatal(), "");
-  }
-  void close_file() {
-    destroy_bsp_building(&fbo_building);
-    fbo_building = FboBuilding{};
-    if (fbo_ >= 0) ResCloseResFile(fbo_);
-    fbo_ = -1;
-  }
-
-  // The view from a place, looking along a heading.
-  std::vector<uint8_t> view(double x, double y, double z, fixang heading, fixang pitch = 0, uint8_t fill = 0) {
-    viewer_position = {fx(x), fx(y), fx(z)};
-    viewer_orientation = {pitch, 0, heading};
-    grs_bitmap& bm = off_screen_view_canvas->bm;
-    for (int r = 0; r < bm.h; r++) std::memset(bm.bits + r * bm.row, fill, size_t(bm.w));
-    model_fan_angle = 0x1234;  // the fan turns with every picture: not between these
-    pipe_render();
-    std::vector<uint8_t> v;
-    for (int r = 0; r < bm.h; r++) v.insert(v.end(), bm.bits + r * bm.row, bm.bits + r * bm.row + bm.w);
-    return v;
-  }
-  // Where the view differs without object i (drawn as if its model or
-  // page were not there).
-  std::vector<int> object_pixels(int i, const std::function<std::vector<uint8_t>()>& draw) {
-    const std::vector<uint8_t> with = draw();
-    FboObject& o = objects[i];
-    const FboObject kept = o;
-    o.kind = FBO_HIDDEN;
-    const std::vector<uint8_t> without = draw();
-    o = kept;
-    std::vector<int> at;
-    for (size_t k = 0; k < with.size(); k++)
-      if (with[k] != without[k]) at.push_back(int(k));
-    return at;
-  }
-  void picture(const char* name) { write_canvas_png(name, off_screen_view_canvas, palette.data()); }
-
- private:
-  int models_ = -1, terr4_ = -1, fbo_ = -1;
-};
-
 // terr4.res and fontres.res as the front end takes them.
 TEST_F(PileFront, TheClubhousePaletteTablesWallsAndFont) {
   // Two ramps from ink to page: the highlighted one brighter.
@@ -253,16 +162,21 @@ TEST_F(PileFront, LocationThreeFromItsStart) {
   EXPECT_GT(ink, 100) << "lettering on it";
 }
 
-// From the south-west corner every aircraft shows on its stand.
+// Each aircraft shows on its stand, seen from the free middle of the
+// entrance's cell or of the welcome board's.
 TEST_F(PileFront, EachAircraftStandsOnItsStand) {
   fbo_setup_canvases(1);
   visit(3);
   load_terrain_bitmap(3);
-  auto draw = [&] { return view(1.15, 1.15, 0.55, 0xE666, 0xFE00); };
-  draw();
-  picture("clubhouse_aircraft");
+  const struct {
+    double x, y;
+    fixang heading;
+  } from[5] = {{2.5, 1.5, 0x4000}, {2.5, 3.5, 0x4000}, {2.5, 1.5, 0}, {2.5, 1.5, 0xC000}, {2.5, 3.5, 0xC000}};
   for (int a = 0; a < 5; a++) {
     SCOPED_TRACE(a);
+    auto draw = [&] { return view(from[a].x, from[a].y, 0.55, from[a].heading, 0xFE00); };
+    draw();
+    if (a == 0) picture("clubhouse_aircraft");
     const std::vector<int> plane = object_pixels(AIRCRAFT + a, draw);
     const std::vector<int> stand = object_pixels(STANDS + a, draw);
     EXPECT_GT(plane.size(), 60u);
@@ -276,7 +190,7 @@ TEST_F(PileFront, EachAircraftStandsOnItsStand) {
   }
 }
 
-// Two more places: facing the options corner in view mode 0, and up close
+// Two more places: facing the south-east corner in view mode 0, and up close
 // to the welcome board, whose lines are drawn in colour 11 on colour 20.
 TEST_F(PileFront, LocationThreeFromTwoMorePlaces) {
   fbo_setup_canvases(0);

@@ -1,11 +1,13 @@
 // The game run as a program, headless on a script, from a fresh game folder
 // that reaches the build's pile by pile_path and lang_path: the title
 // banner, the loading screen, the flight, and the ways out through the
-// outer loop. The banner is frame 1, the loading screen frames 2..12 (its
-// picture, then a frame for each set-up step), the flight from frame 13.
-// The set-up seeds the random numbers from the clock (the thermals), so
-// the frames before it decide the random cameras and thermals a script
-// meets.
+// outer loop. The banner is frame 1; a flight's loading screen takes 11
+// frames (its picture, then a frame for each set-up step), so a flight
+// straight after the banner starts at frame 13. The set-up seeds the
+// random numbers from the clock (the thermals), so the frames before it
+// decide the random cameras and thermals a script meets. Flights that start
+// on the runway are run by the program with a front end that starts its
+// first flight there.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -36,23 +38,67 @@ struct ProgramTest : GameTest {
   std::string out;
   int frame_ms = 10;  // the fixed clock's step a frame
   // The program's exit code; its standard output and error in out.
-  int run(const std::string& script, const std::string& words) {
+  int run(const std::string& script, const std::string& words, const char* program = PELOR_EXE) {
     write_file("input.txt", script);
     const std::string cmd = std::string("VELIVAR_VIDEO=headless VELIVAR_INPUT=input.txt VELIVAR_CAPTURE=. ") +
                             "VELIVAR_FRAME_MS=" + std::to_string(frame_ms) + " SDL_AUDIODRIVER=dummy timeout 120 " +
-                            PELOR_EXE + " " + words +
+                            program + " " + words +
                             " >out.txt 2>&1";
     const int status = system(cmd.c_str());
     out = read_file("out.txt");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   bool says(const char* text) const { return out.find(text) != std::string::npos; }
+  // The same on a virtual X display, with the real window: the normal
+  // end's status and farewell.
+  void run_xvfb(const std::string& script, const std::string& words) {
+    write_file("qz.ini", "[Velivar]\nNoPerformanceReminder=1\n");
+    write_file("input.txt", script);
+    const std::string cmd = std::string("env -u VELIVAR_VIDEO VELIVAR_INPUT=input.txt VELIVAR_CAPTURE=. ") +
+                            "VELIVAR_FRAME_MS=10 SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s '-screen 0 800x600x24' " +
+                            PELOR_EXE + " " + words + " >out.txt 2>&1";
+    const int status = system(cmd.c_str());
+    out = read_file("out.txt");
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+    EXPECT_FALSE(says("running without a window")) << out;
+    EXPECT_TRUE(says("Thanks for playing Velivar 1.0!\n")) << out;
+  }
 };
+
+// Back in the front end from some frame on: q pressed every 40 frames until
+// one comes while the front end runs (it leaves the game), the later ones
+// closing the farewell pictures.
+std::string leave_from(int frame) {
+  std::string s;
+  for (int k = 0; k < 20; k++) s += std::to_string(frame + 40 * k) + " press 0x10\n";
+  return s;
+}
+
+// Whether a capture is item 0 of a compound picture of the pile's file,
+// pixel for pixel at its anchor, in its own palette.
+bool shows_picture(const PngImage& shot, const char* file, Id id) {
+  const std::string name = std::string(VELIVAR_GENPILE) + "/" + file;
+  const int f = ResOpenResFile(name.c_str(), ROM_READ);
+  if (f < 0) return false;
+  GrioFrame pic;
+  bool same = grio_get_frame(MKREF(id, 0), &pic) && shot.w == 640 && shot.h == 480;
+  for (int y = 0; same && y < pic.bm.h; y++)
+    for (int x = 0; same && x < pic.bm.w; x++) {
+      const uint8_t p = pic.bm.bits[y * pic.bm.row + x];
+      const uint8_t q = shot.at(pic.x + x, pic.y + y);
+      same = p == q;
+    }
+  uint8_t rgb[768] = {};
+  same = same && grio_compound_palette(id, rgb) && Bytes(rgb, rgb + 768) == shot.palette;
+  ResCloseResFile(f);
+  return same;
+}
 
 // The first frame is the banner: picture 7401 as stored, shown through
 // palette 7400.
 TEST_F(ProgramTest, TheBannerComesFirstWithItsPalette) {
-  ASSERT_EQ(run("1 capture banner\n2 press 0x10\n", kPile), 1) << out;
+  ASSERT_EQ(run("1 capture banner\n2 press 0x10\n" + leave_from(10), kPile), 1) << out;
   const PngImage shot = png_read8("banner.png");
   ASSERT_EQ(shot.error, "");
   ASSERT_EQ(shot.w, 640);
@@ -76,7 +122,8 @@ TEST_F(ProgramTest, TheBannerComesFirstWithItsPalette) {
 // a dot longer with each set-up step; then the flight in the world's
 // colours.
 TEST_F(ProgramTest, TheFlightIsSetUpBehindTheLoadingScreen) {
-  ASSERT_EQ(run("2 capture loading\n12 capture grown\n13 capture flight\n14 press 0x10\n", "+fly" + kPile), 1) << out;
+  ASSERT_EQ(run("2 capture loading\n12 capture grown\n13 capture flight\n14 press 0x10\n" + leave_from(24),
+                "+fly" + kPile), 1) << out;
   const PngImage loading = png_read8("loading.png"), grown = png_read8("grown.png"), flight = png_read8("flight.png");
   ASSERT_EQ(loading.error + grown.error + flight.error, "");
   ASSERT_EQ(loading.w, 640);
@@ -132,7 +179,7 @@ TEST_F(ProgramTest, AMissingBannerIsSkippedWithAWarning) {
   }
   ResShutdown();
   ResStartup();
-  ASSERT_EQ(run("1 capture first\n3 press 0x10\n", kPile + " cat_path=" VELIVAR_GENPILE), 1) << out;
+  ASSERT_EQ(run("1 capture first\n3 press 0x10\n" + leave_from(10), kPile + " cat_path=" VELIVAR_GENPILE), 1) << out;
   EXPECT_TRUE(says("WARNING: no title banner")) << out;
   EXPECT_TRUE(says("Thanks for playing Velivar")) << out;
   const PngImage first = png_read8("first.png");
@@ -143,10 +190,10 @@ TEST_F(ProgramTest, AMissingBannerIsSkippedWithAWarning) {
   EXPECT_EQ(first.palette, Bytes(768, 0));
 }
 
-// Q in the flight goes back to the front end, which has the player
+// Q in the flight goes back to the front end, where q has the player
 // leave: the log is saved, the farewell printed, no crash notice.
 TEST_F(ProgramTest, QEndsThroughTheOuterLoop) {
-  EXPECT_EQ(run("15 press 0x10\n", kPile), 1) << out;
+  EXPECT_EQ(run("15 press 0x10\n" + leave_from(31), "+fly" + kPile), 1) << out;
   EXPECT_TRUE(says("Thanks for playing Velivar 1.0!\n")) << out;
   EXPECT_FALSE(says("CRASHED")) << out;
   EXPECT_TRUE(std::filesystem::exists("logs/pilot000.log"));
@@ -175,7 +222,7 @@ TEST_F(ProgramTest, AFolderWithoutThePileStopsAtTheCockpits) {
 
 // superfly: no banner, straight into the flight.
 TEST_F(ProgramTest, SuperflyShowsNoBanner) {
-  ASSERT_EQ(run("1 capture first\n2 press 0x10\n", "+superfly" + kPile), 1) << out;
+  ASSERT_EQ(run("1 capture first\n2 press 0x10\n" + leave_from(10), "+superfly" + kPile), 1) << out;
   const PngImage first = png_read8("first.png");
   ASSERT_EQ(first.error, "");
   ASSERT_GE(ResOpenResFile(VELIVAR_GENPILE "/scrnres.res", ROM_READ), 0);
@@ -191,7 +238,7 @@ TEST_F(ProgramTest, SuperflyShowsNoBanner) {
 }
 
 TEST_F(ProgramTest, ALanguageOutOfRangeRunsInEnglish) {
-  EXPECT_EQ(run("14 press 0x10\n", "language=7" + kPile), 1) << out;
+  EXPECT_EQ(run("3 press 0x10\n" + leave_from(10), "language=7" + kPile), 1) << out;
   EXPECT_TRUE(says("language 7")) << out;
   EXPECT_TRUE(says("Thanks for playing Velivar 1.0!\n")) << out;
 }
@@ -200,7 +247,7 @@ TEST_F(ProgramTest, ALanguageOutOfRangeRunsInEnglish) {
 // back with the first-run key.
 TEST_F(ProgramTest, PelorCfgIsWrittenBackWhenItWasThere) {
   write_file("pelor.cfg", "; mine\n");
-  EXPECT_EQ(run("14 press 0x10\n", kPile), 1) << out;
+  EXPECT_EQ(run("3 press 0x10\n" + leave_from(10), kPile), 1) << out;
   const std::string cfg = read_file("pelor.cfg");
   EXPECT_NE(cfg.find("; mine"), std::string::npos) << cfg;
   EXPECT_NE(cfg.find("fbo_movie_played 0"), std::string::npos) << cfg;
@@ -208,7 +255,7 @@ TEST_F(ProgramTest, PelorCfgIsWrittenBackWhenItWasThere) {
 }
 
 TEST_F(ProgramTest, WithoutPelorCfgNoneIsMade) {
-  EXPECT_EQ(run("14 press 0x10\n", kPile), 1) << out;
+  EXPECT_EQ(run("3 press 0x10\n" + leave_from(10), kPile), 1) << out;
   EXPECT_FALSE(std::filesystem::exists("pelor.cfg"));
 }
 
@@ -229,12 +276,15 @@ int horizon(const PngImage& img, int x) {
 // through the front end with the farewell.
 TEST_F(ProgramTest, AFreeFlightFliesInTheAir) {
   const std::string fly = "+fly" + kPile;
-  ASSERT_EQ(run("16 capture a\n216 capture b\n221 key 0x50 down\n421 key 0x50 up\n426 capture c\n431 press 0x10\n", fly), 1)
+  ASSERT_EQ(run("16 capture a\n216 capture b\n221 key 0x50 down\n421 key 0x50 up\n426 capture c\n431 press 0x10\n" +
+                    leave_from(441),
+                fly),
+            1)
       << out;
   EXPECT_TRUE(says("Thanks for playing Velivar 1.0!\n")) << out;
   const PngImage a = png_read8("a.png"), b = png_read8("b.png"), c = png_read8("c.png");
   ASSERT_EQ(a.error + b.error + c.error, "");
-  ASSERT_EQ(run("426 capture n\n431 press 0x10\n", fly), 1) << out;
+  ASSERT_EQ(run("426 capture n\n431 press 0x10\n" + leave_from(441), fly), 1) << out;
   const PngImage n = png_read8("n.png");
   ASSERT_EQ(n.error, "");
   EXPECT_NE(a.pixels, b.pixels);
@@ -247,12 +297,14 @@ TEST_F(ProgramTest, AFreeFlightFliesInTheAir) {
   EXPECT_GT(horizon(c, 320), horizon(n, 320) + 10);
 }
 
-// Without +fly the front end's first flight starts on the runway, braked;
-// full throttle (the 0 key) rolls the aircraft down it. Without sound: the
-// throttle waits for the starter's sample, which plays in real time.
+// A flight from the runway starts braked; full throttle (the 0 key) rolls
+// the aircraft down it. Without sound: the throttle waits for the starter's
+// sample, which plays in real time.
 TEST_F(ProgramTest, FullThrottleRollsDownTheRunway) {
   write_file("gshell.ini", "[DebugOptions]\nDisableSound=1\n");
-  ASSERT_EQ(run("51 capture still\n66 capture braked\n71 press 0x0B\n311 capture rolling\n316 press 0x10\n", kPile), 1)
+  ASSERT_EQ(run("51 capture still\n66 capture braked\n71 press 0x0B\n311 capture rolling\n316 press 0x10\n", kPile,
+                RUNWAY_EXE),
+            1)
       << out;
   const PngImage still = png_read8("still.png"), braked = png_read8("braked.png"), rolling = png_read8("rolling.png");
   ASSERT_EQ(still.error + braked.error + rolling.error, "");
@@ -274,7 +326,8 @@ TEST_F(ProgramTest, FullThrottleRollsDownTheRunway) {
 // needles only inside the dials. Pulling up, the aircraft climbs (the
 // vertical speed needle above its zero) and the altimeter's needles turn.
 TEST_F(ProgramTest, TheDefaultViewHasTheWorldAboveAndTheLiveDialsBelow) {
-  ASSERT_EQ(run("14 key 0x50 down\n1261 capture a\n1461 capture b\n1466 key 0x50 up\n1471 press 0x10\n", "+fly" + kPile),
+  ASSERT_EQ(run("14 key 0x50 down\n1261 capture a\n1461 capture b\n1466 key 0x50 up\n1471 press 0x10\n" + leave_from(1481),
+                "+fly" + kPile),
             1)
       << out;
   const PngImage a = png_read8("a.png"), b = png_read8("b.png");
@@ -430,7 +483,8 @@ int distinct_colours(const PngImage& img, const ImageExtent& e) {
 TEST_F(ProgramTest, F5AndF6StepThroughTheInsideViews) {
   ASSERT_EQ(run("30 press 0x3F\n50 capture f2\n55 press 0x3F\n70 capture f1\n75 press 0x3F\n90 capture f0\n"
                 "95 press 0x3F\n110 capture f3\n115 press 0x40\n130 capture b0\n135 press 0x40\n150 capture b1\n"
-                "155 press 0x40\n170 capture b2\n175 press 0x40\n190 capture b3\n195 press 0x10\n",
+                "155 press 0x40\n170 capture b2\n175 press 0x40\n190 capture b3\n195 press 0x10\n" +
+                    leave_from(205),
                 "+fly" + kPile),
             1)
       << out;
@@ -493,7 +547,8 @@ Face first_face(const PngImage& img) {
 // dive gathers speed, and the look key turns the view with the head.
 TEST_F(ProgramTest, The3DCockpitsNeedlesMoveAndTheHeadTurnsTheView) {
   ASSERT_EQ(run("30 press 0x3F\n60 capture slow\n65 key 0x48 down\n365 key 0x48 up\n366 capture fast\n"
-                "370 key 0x24 down\n420 capture looked\n425 key 0x24 up\n430 press 0x10\n",
+                "370 key 0x24 down\n420 capture looked\n425 key 0x24 up\n430 press 0x10\n" +
+                    leave_from(440),
                 "+fly" + kPile),
             1)
       << out;
@@ -519,7 +574,7 @@ TEST_F(ProgramTest, TheGliderClimbsOnTowAndIsReleased) {
   write_file("gshell.ini", "[DebugOptions]\nDisableSound=1\n");
   write_file("input.txt", "211 capture ground\n1211 capture towed\n3811 capture free\n3821 press 0x10\n");
   const std::string cmd = std::string("VELIVAR_VIDEO=headless VELIVAR_INPUT=input.txt VELIVAR_CAPTURE=. ") +
-                          "VELIVAR_FRAME_MS=50 SDL_AUDIODRIVER=dummy timeout 120 " + PELOR_EXE +
+                          "VELIVAR_FRAME_MS=50 SDL_AUDIODRIVER=dummy timeout 120 " + RUNWAY_EXE +
                           " fbo_movie_played=0 logfile=7 plane=4 where=3" + kPile + " >out.txt 2>&1";
   ASSERT_EQ(WEXITSTATUS(system(cmd.c_str())), 1);
   out = read_file("out.txt");
@@ -567,7 +622,11 @@ TEST_F(ProgramTest, TheGliderClimbsOnTowAndIsReleased) {
 TEST_F(ProgramTest, ADiveIntoTheGroundCrashes) {
   write_file("gshell.ini", "[DebugOptions]\nDisableSound=1\n");
   frame_ms = 20;
-  ASSERT_EQ(run("10 key 0x38 down\n11 key 0x48 down\n300 key 0x48 up\n300 key 0x38 up\n2600 capture wreck\n2610 press 0x10\n", "+fly" + kPile), 1) << out;
+  ASSERT_EQ(run("10 key 0x38 down\n11 key 0x48 down\n300 key 0x48 up\n300 key 0x38 up\n2600 capture wreck\n2610 press 0x10\n" +
+                    leave_from(2620),
+                "+fly" + kPile),
+            1)
+      << out;
   EXPECT_TRUE(says("You crashed one plane.")) << out;
   // The saved log's free flight carries a crash remark after its comment.
   const std::string log = read_file("logs/pilot000.log");
@@ -591,7 +650,7 @@ TEST_F(ProgramTest, ADiveIntoTheGroundCrashes) {
 // The flight's keys in a flight: Print Screen writes the frame on show as
 // the first dump, which an outside reader reads; Pause freezes the picture
 // (darker) until a key; '[' darkens the palette and 'n' gives it back; Alt+X
-// ends the game with the farewell.
+// ends the game with the farewell pictures and line.
 TEST_F(ProgramTest, TheFlightKeysInAFlight) {
   if (system("command -v pcxtoppm >/dev/null 2>&1") != 0) GTEST_SKIP() << "netpbm is not installed";
   const std::string script =
@@ -602,7 +661,11 @@ TEST_F(ProgramTest, TheFlightKeysInAFlight) {
   ASSERT_EQ(run(script, "+fly" + kPile), 1) << out;
   EXPECT_TRUE(says("Thanks for playing Velivar 1.0!\n")) << out;
   EXPECT_FALSE(says("CRASHED")) << out;
-  EXPECT_FALSE(std::filesystem::exists("late.png"));  // the flight was over by then
+  // The flight and the game were over by then: the first farewell picture
+  // is up, waiting for a key.
+  const PngImage late = png_read8("late.png");
+  ASSERT_EQ(late.error, "");
+  EXPECT_TRUE(shows_picture(late, "demo.res", 10340));
 
   ASSERT_EQ(system("pcxtoppm dump0000.pcx > dump.ppm 2>netpbm.log"), 0) << read_file("netpbm.log");
   const PngImage dumped = png_read8("dumped.png");
@@ -648,7 +711,7 @@ TEST_F(ProgramTest, EachCameraShowsTheAircraft) {
   for (int i = 0; i < 8; i++)
     script += std::to_string(31 + 70 * i) + " press " + std::to_string(keys[i]) + "\n" + std::to_string(91 + 70 * i) +
               " capture " + names[i] + "\n";
-  script += "611 press 0x10\n";
+  script += "611 press 0x10\n" + leave_from(621);
   ASSERT_EQ(run(script, "+fly" + kPile), 1) << out;
   std::vector<uint8_t> last;
   for (int i = 0; i < 8; i++) {
@@ -680,11 +743,12 @@ TEST_F(ProgramTest, EachCameraShowsTheAircraft) {
 TEST_F(ProgramTest, TildeLeavesASmokeTrail) {
   frame_ms = 20;
   const std::string fly = "+fly" + kPile;
-  ASSERT_EQ(run("32 press 0x3B\n42 key 0x2A down\n43 press 0x29\n44 key 0x2A up\n162 capture smoke\n172 press 0x10\n",
+  ASSERT_EQ(run("32 press 0x3B\n42 key 0x2A down\n43 press 0x29\n44 key 0x2A up\n162 capture smoke\n172 press 0x10\n" +
+                    leave_from(182),
                 fly),
             1)
       << out;
-  ASSERT_EQ(run("32 press 0x3B\n162 capture clear\n172 press 0x10\n", fly), 1) << out;
+  ASSERT_EQ(run("32 press 0x3B\n162 capture clear\n172 press 0x10\n" + leave_from(182), fly), 1) << out;
   const PngImage smoke = png_read8("smoke.png"), clear = png_read8("clear.png");
   ASSERT_EQ(smoke.error + clear.error, "");
   auto white = [](const PngImage& p) {
@@ -710,7 +774,8 @@ TEST_F(ProgramTest, AWholeFlightFromTheRunway) {
       "16 capture start\n21 press 0x0B\n411 capture roll\n411 key 0x50 down\n491 key 0x50 up\n"
       "911 key 0x50 down\n1161 key 0x50 up\n1161 capture pulled\n1311 press 0x3F\n1341 capture f5\n"
       "1351 press 0x40\n1381 capture f6\n1391 press 0x3B\n1431 capture outside\n1441 press 0x42\n"
-      "1491 capture orbital\n1501 press 0x0F\n1551 capture warped\n1561 press 0x10\n";
+      "1491 capture orbital\n1501 press 0x0F\n1551 capture warped\n1561 press 0x10\n" +
+      leave_from(1571);
   write_file("gshell.ini", "[DebugOptions]\nDisableSound=1\n");
   write_file("qz.ini", "[Velivar]\nNoPerformanceReminder=1\n");
   const bool xvfb = system("command -v xvfb-run >/dev/null 2>&1") == 0;
@@ -720,7 +785,7 @@ TEST_F(ProgramTest, AWholeFlightFromTheRunway) {
     const std::string video = on_x ? "env -u VELIVAR_VIDEO VELIVAR_VSYNC=0 " : "VELIVAR_VIDEO=headless ";
     const std::string cmd = video + "VELIVAR_INPUT=input.txt VELIVAR_CAPTURE=. VELIVAR_FRAME_MS=20 " +
                             "SDL_AUDIODRIVER=dummy timeout 120 " + (on_x ? "xvfb-run -a -s '-screen 0 640x480x24' " : "") +
-                            PELOR_EXE + kPile + " >out.txt 2>&1";
+                            RUNWAY_EXE + kPile + " >out.txt 2>&1";
     const int status = system(cmd.c_str());
     out = read_file("out.txt");
     ASSERT_TRUE(WIFEXITED(status)) << out;
@@ -760,23 +825,213 @@ TEST_F(ProgramTest, AWholeFlightFromTheRunway) {
   }
 }
 
+// A walk through the clubhouse and back, from the title to the farewell:
+// the key ending the banner's wait, the title, the arrows walking and
+// turning, the mouse turning, Tab round every station to the middle
+// aircraft, Alt+Enter flying it, Q ending the flight and the second visit
+// starting where the first ended, F1 and q.
+const char kClubhouseScript[] =
+    "5 press 0x39\n6 capture title\n15 capture start\n"
+    "20 key 0x48 down\n30 key 0x48 up\n35 key 0x4B down\n45 key 0x4B up\n50 capture walked\n"
+    "55 move 400 150\n58 capture moused\n"
+    "60 press 0x0F\n65 press 0x0F\n70 press 0x0F\n75 press 0x0F\n80 press 0x0F\n85 press 0x0F\n90 press 0x0F\n"
+    "95 capture at6\n105 capture spun\n"
+    "110 key 0x38 down\n111 press 0x1C\n112 key 0x38 up\n200 capture flying\n300 press 0x10\n"
+    "700 capture back\n710 press 0x3B\n730 capture full\n";
+
+// The pixels of a capture in a rectangle of the screen it shows (w x h),
+// row by row, the capture being that screen stretched.
+Bytes area(const PngImage& p, int screen_w, int screen_h, int x0, int y0, int x1, int y1) {
+  Bytes b;
+  for (int y = y0; y < y1; y++)
+    for (int x = x0; x < x1; x++) b.push_back(p.at(x * p.w / screen_w, y * p.h / screen_h));
+  return b;
+}
+int differing(const Bytes& a, const Bytes& b) {
+  int n = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); i++) n += a[i] != b[i];
+  return n + int(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+}
+
+// What the walk shows, whatever the window's size: the view moved by the
+// keys and by the mouse; the middle aircraft's help line at the start and
+// at its station, where only the view changes (the aircraft spins: it is
+// highlighted); the same spot after the flight; the view over the whole
+// screen after F1.
+void check_walk(const std::string& out) {
+  const PngImage start = png_read8("start.png"), walked = png_read8("walked.png"), moused = png_read8("moused.png");
+  const PngImage at6 = png_read8("at6.png"), spun = png_read8("spun.png"), back = png_read8("back.png");
+  const PngImage full = png_read8("full.png"), flying = png_read8("flying.png");
+  ASSERT_EQ(start.error + walked.error + moused.error + at6.error + spun.error + back.error + full.error + flying.error,
+            "")
+      << out;
+  const int W = 320, H = 400;
+  auto view = [&](const PngImage& p) { return area(p, W, H, 62, 29, 262, 229); };
+  auto strip = [&](const PngImage& p) { return area(p, W, H, 0, 250, 320, 400); };
+  auto above = [&](const PngImage& p) { return area(p, W, H, 0, 0, 320, 29); };
+  EXPECT_GT(differing(view(start), view(walked)), 2000);
+  EXPECT_GT(differing(view(walked), view(moused)), 2000);
+  EXPECT_EQ(strip(at6), strip(start)) << "the middle aircraft's help line";
+  EXPECT_EQ(above(at6), above(start));
+  EXPECT_GT(differing(view(at6), view(spun)), 50);
+  EXPECT_EQ(strip(spun), strip(at6));
+  EXPECT_EQ(above(spun), above(at6));
+  // The flight was flown in between, at the flight's own screen size.
+  EXPECT_NE(flying.pixels, at6.pixels);
+  // Back at the station: what the spin left alone is as it was.
+  const Bytes a = view(at6), b = view(spun), c = view(back);
+  int still = 0, same = 0;
+  for (size_t i = 0; i < a.size(); i++)
+    if (a[i] == b[i]) {
+      still++;
+      same += c[i] == a[i];
+    }
+  EXPECT_GT(still, int(a.size()) / 4);
+  EXPECT_GT(same, still * 9 / 10);
+  EXPECT_EQ(strip(back), strip(at6));
+  // F1: the view over the whole screen, the help line at its top.
+  EXPECT_GT(differing(above(full), above(at6)), W * 29 / 2);
+  EXPECT_GT(differing(strip(full), strip(at6)), W * 150 / 2);
+}
+
+// The screen frame 293 through palette 292 into the front end's palette
+// (resource 155 with colour 0 black, whose inverse is resource 160): what
+// the screen shows outside the view and above the help strip.
+struct FrontScreens {
+  Bytes palette, frame;  // the frame as the screen shows it, 320 x 400
+  Bytes title, title_palette;
+  int title_w = 0, title_h = 0;
+  std::string error;
+  FrontScreens() {
+    const int f = ResOpenResFile(VELIVAR_GENPILE "/terr4.res", ROM_READ);
+    if (f < 0) {
+      error = "no terr4.res";
+      return;
+    }
+    auto res = [](Id id) {
+      Bytes b(ResSize(id));
+      if (b.empty() || !ResExtractData(id, b.data())) b.clear();
+      return b;
+    };
+    palette = res(155);
+    const Bytes inverse = res(160), frame_palette = res(292), picture = res(293);
+    title = res(291);
+    title_palette = res(290);
+    ResCloseResFile(f);
+    if (palette.size() != 768 || inverse.size() != 32768 || frame_palette.size() != 768 || title_palette.size() != 768 ||
+        picture.size() != 28 + 320 * 400 || title.size() < 28) {
+      error = "the front end's screens are not as made";
+      return;
+    }
+    palette[0] = palette[1] = palette[2] = 0;
+    uint8_t table[256];
+    for (int i = 0; i < 256; i++) {
+      const uint8_t* c = &frame_palette[3 * i];
+      table[i] = inverse[(c[0] >> 3) | (c[1] >> 3) << 5 | (c[2] >> 3) << 10];
+    }
+    for (size_t i = 28; i < picture.size(); i++) frame.push_back(table[picture[i]]);
+    title_w = title[8] | title[9] << 8;
+    title_h = title[10] | title[11] << 8;
+  }
+};
+
+// A window closed in the clubhouse leaves the game as q does: the normal
+// end's farewell, no crash notice.
+TEST_F(ProgramTest, AWindowClosedInTheClubhouseEndsThroughTheOuterLoop) {
+  EXPECT_EQ(run("5 press 0x39\n20 capture clubhouse\n25 close\n", kPile), 1) << out;
+  EXPECT_TRUE(says("Thanks for playing Velivar 1.0!\n")) << out;
+  EXPECT_FALSE(says("CRASHED")) << out;
+  const PngImage p = png_read8("clubhouse.png");
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.h, 400) << "the clubhouse was on show";
+}
+
+// The walk headless, checked to the pixel where the screen is known: the
+// title as stored, the frame round the view at (62, 29) in the front end's
+// palette, the help line white with a black outline in the strip; then the
+// end: the farewell, the normal end's exit status, the pilot's log saved.
+TEST_F(ProgramTest, AWalkThroughTheClubhouseToAFlightAndBack) {
+  const FrontScreens screens;
+  ASSERT_EQ(screens.error, "");
+  ASSERT_EQ(run(kClubhouseScript + leave_from(750), kPile), 1) << out;
+  EXPECT_TRUE(says("Thanks for playing Velivar 1.0!\n")) << out;
+  EXPECT_FALSE(says("CRASHED")) << out;
+  EXPECT_TRUE(std::filesystem::exists("logs/pilot000.log"));
+  check_walk(out);
+
+  const PngImage title = png_read8("title.png");
+  ASSERT_EQ(title.error, "");
+  ASSERT_EQ(title.w, screens.title_w);
+  ASSERT_EQ(title.h, screens.title_h);
+  EXPECT_EQ(title.palette, screens.title_palette);
+  int differ = 0;
+  for (int y = 0; y < title.h; y++)
+    for (int x = 0; x < title.w; x++) differ += title.at(x, y) != screens.title[28 + size_t(y) * title.w + x];
+  EXPECT_EQ(differ, 0);
+
+  for (const char* name : {"start", "at6", "back"}) {
+    SCOPED_TRACE(name);
+    const PngImage p = png_read8((std::string(name) + ".png").c_str());
+    ASSERT_EQ(p.error, "");
+    ASSERT_EQ(p.h, 400);
+    EXPECT_EQ(p.palette, screens.palette);
+    // The frame everywhere above the strip but in the view's hole.
+    int frame_differs = 0, view_differs = 0;
+    for (int y = 0; y < 250; y++)
+      for (int x = 0; x < 320; x++) {
+        const bool in_view = x >= 62 && x < 262 && y >= 29 && y < 229;
+        const bool same = p.at(x * p.w / 320, y) == screens.frame[size_t(y) * 320 + x];
+        if (in_view)
+          view_differs += !same;
+        else
+          frame_differs += !same;
+      }
+    EXPECT_EQ(frame_differs, 0);
+    EXPECT_GT(view_differs, 200 * 200 / 2);
+    // The help line: white letters, black round each, right of the strip's
+    // margin of 84.
+    auto nearest = [&](int r, int g, int b) {
+      int best = 1, best_d = 1 << 30;
+      for (int i = 1; i < 256; i++) {
+        const int d = (p.palette[3 * i] - r) * (p.palette[3 * i] - r) + (p.palette[3 * i + 1] - g) * (p.palette[3 * i + 1] - g) +
+                      (p.palette[3 * i + 2] - b) * (p.palette[3 * i + 2] - b);
+        if (d < best_d) best_d = d, best = i;
+      }
+      return best;
+    };
+    const int white = nearest(255, 255, 255), black = nearest(0, 0, 0);
+    int letters = 0, bare = 0;
+    for (int y = 251; y < 399; y++)
+      for (int x = 1; x < 319; x++) {
+        if (p.at(x * p.w / 320, y) != white) continue;
+        letters++;
+        if (x < 84) bare++;
+        for (int dy = -1; dy <= 1; dy++)
+          for (int dx = -1; dx <= 1; dx++) {
+            const int n = p.at((x + dx) * p.w / 320, y + dy);
+            bare += n != white && n != black;
+          }
+      }
+    EXPECT_GT(letters, 200);
+    EXPECT_EQ(bare, 0);
+  }
+}
+
 // The same flight on a real X display (a virtual one).
 TEST_F(ProgramTest, AFreeFlightFliesUnderXvfb) {
   if (system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-  write_file("qz.ini", "[Velivar]\nNoPerformanceReminder=1\n");
-  write_file("input.txt", "16 capture a\n216 capture b\n221 press 0x10\n");
-  const std::string cmd = std::string("env -u VELIVAR_VIDEO VELIVAR_INPUT=input.txt VELIVAR_CAPTURE=. ") +
-                          "VELIVAR_FRAME_MS=10 SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s '-screen 0 800x600x24' " +
-                          PELOR_EXE + " +fly" + kPile + " >out.txt 2>&1";
-  const int status = system(cmd.c_str());
-  out = read_file("out.txt");
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1) << out;
-  EXPECT_FALSE(says("running without a window")) << out;
-  EXPECT_TRUE(says("Thanks for playing Velivar 1.0!\n")) << out;
+  ASSERT_NO_FATAL_FAILURE(run_xvfb("16 capture a\n216 capture b\n221 press 0x10\n" + leave_from(231), "+fly" + kPile));
   const PngImage a = png_read8("a.png"), b = png_read8("b.png");
   ASSERT_EQ(a.error + b.error, "");
   EXPECT_NE(a.pixels, b.pixels);
+}
+
+// The same walk on a real X display (a virtual one).
+TEST_F(ProgramTest, AWalkThroughTheClubhouseUnderXvfb) {
+  if (system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  ASSERT_NO_FATAL_FAILURE(run_xvfb(kClubhouseScript + leave_from(750), kPile));
+  EXPECT_TRUE(std::filesystem::exists("logs/pilot000.log"));
+  check_walk(out);
 }
 
 }  // namespace

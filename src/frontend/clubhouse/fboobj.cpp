@@ -93,9 +93,8 @@ void draw_fbo_object(FboObject* o) {
   g3s_light_state& ls = g3d_light_state;
   const uint8_t flags = ls.light_flags;
   const fix ambient = ls.ambient;
-  grs_canvas* c = grd_canvas;
-  const int32_t fill = c->gc.fill_type;
-  const intptr_t parm = c->gc.fill_parm;
+  const int32_t fill = grd_canvas->gc.fill_type;
+  const intptr_t parm = grd_canvas->gc.fill_parm;
   if (o->lit) {
     model_lighting_onoff(1);
     if (!o->highlighted) ls.ambient = ambient - FBO_AMBIENT_DROP;
@@ -112,8 +111,10 @@ void draw_fbo_object(FboObject* o) {
   g3_reset_tmaps();
   ls.ambient = ambient;
   ls.light_flags = flags;
-  c->gc.fill_type = fill;
-  c->gc.fill_parm = parm;
+  // Through the setter: the fill type also selects the drawing routines,
+  // which would stay the colour table's for whatever is drawn next.
+  gr_set_fill_type(fill);
+  gr_set_fill_parm(parm);
   end_object_frame(depth);
 }
 

@@ -28,6 +28,13 @@ uint8_t fbocol_black = 0, fbocol_red = 0, fbocol_white = 0;
 
 grs_bitmap terrain_bitmap;
 
+const fix wall_offset[4][2][2] = {
+    {{0, FIX_UNIT}, {FIX_UNIT, FIX_UNIT}},
+    {{FIX_UNIT, 0}, {0, 0}},
+    {{FIX_UNIT, FIX_UNIT}, {FIX_UNIT, 0}},
+    {{0, 0}, {0, FIX_UNIT}},
+};
+
 namespace fbopipe {
 PipeWall walls[PIPE_MAX_WALLS];
 int n_walls = 0;
@@ -42,14 +49,6 @@ namespace {
 
 constexpr int kLocations = 11;
 constexpr fix kHalfTurn = 0x8000, kFullTurn = 0x10000;
-
-// Plan ends of the side faces 0..3, from the cube's origin.
-const fix wall_offset[4][2][2] = {
-    {{0, FIX_UNIT}, {FIX_UNIT, FIX_UNIT}},
-    {{FIX_UNIT, 0}, {0, 0}},
-    {{FIX_UNIT, FIX_UNIT}, {FIX_UNIT, 0}},
-    {{0, 0}, {0, FIX_UNIT}},
-};
 
 bool side_wall(const PipeWall& w) { return w.face < 4; }
 bool faces_viewer(const PipeWall& w) { return w.range_start >= w.range_end; }
@@ -238,6 +237,15 @@ void draw_grid() {
 
 void fbo_shutdown_canvases() {
   if (!canvases_allocated) return;
+  // The current canvas is never one about to be freed: whoever pushes and
+  // pops a canvas next would make it current again.
+  bool current = grd_canvas == off_screen_view_canvas;
+  for (int p = 0; p < 2; p++)
+    current = current || grd_canvas == map_canvas[p] || grd_canvas == view_canvas[p] || grd_canvas == screen_canvas[p];
+  if (current && grd_screen_canvas)
+    gr_set_canvas(grd_screen_canvas);
+  else if (current)
+    grd_canvas = nullptr;
   for (int p = 0; p < 2; p++) {
     if (map_canvas[p]) gr_free_sub_canvas(map_canvas[p]);
     if (view_canvas[p]) gr_free_sub_canvas(view_canvas[p]);

@@ -55,6 +55,9 @@ struct PipeWall {
   fix t1, t2;  // the range's ends as fractions of the wall
 };
 
+// Plan ends of the side faces 0..3 from the cube's origin: [face][end][x, y].
+extern const fix wall_offset[4][2][2];
+
 constexpr int PIPE_MAX_WALLS = 40;
 constexpr int PIPE_GRID = 5;
 constexpr int PIPE_CELL_WALLS = 6;

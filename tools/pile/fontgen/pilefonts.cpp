@@ -1,4 +1,4 @@
-// pilefonts LIST FONTS FILE: writes the resource file FILE with the fonts
+// pilefonts LIST FONTS FILE TEXTS: writes the resource file FILE with the fonts
 // LIST names, a line each: resource id, glyph text in the folder FONTS,
 // scale ('#' starts a comment). A line "id cursor PICTURE" instead makes
 // item 0 of compound resource id a pointer drawn in the text PICTURE (in
@@ -10,8 +10,9 @@
 //   X..
 //   XX.                  ('.' is see-through, index 0)
 //
-// The colours become the item's palette record. The file appears whole or
-// not at all.
+// The colours become the item's palette record. The panels' art follows
+// the fonts (panelart.h), drawn with the glyph texts of FONTS and the string
+// files of TEXTS. The file appears whole or not at all.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "fontgen.h"
+#include "panelart.h"
 #include "pileres.h"
 #include "res.h"
 
@@ -143,8 +145,8 @@ bool build_list(const std::string& list, const std::string& folder, std::vector<
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    fprintf(stderr, "usage: %s LIST FONTS FILE\n", argv[0]);
+  if (argc != 5) {
+    fprintf(stderr, "usage: %s LIST FONTS FILE TEXTS\n", argv[0]);
     return 2;
   }
   std::string list, error;
@@ -160,6 +162,11 @@ int main(int argc, char** argv) {
   for (const Entry& e : fonts) {
     if (!ok) break;
     ok = e.cursor ? pile_write_compound(f, Id(e.id), {e.font}) : pile_write_plain(f, Id(e.id), e.font);
+  }
+  if (ok) {
+    const std::string file = argv[3];
+    const size_t slash = file.find_last_of('/');
+    ok = write_panel_art(f, {slash == std::string::npos ? "." : file.substr(0, slash), argv[2], argv[4]});
   }
   if (f >= 0 && ResCloseResFile(f) != 0) ok = false;
   ResShutdown();

@@ -1,12 +1,15 @@
 // pileart: writes the game folder's genpile/scrnres.res and
 // genpile/cokres.res.
-//   pileart GENPILE
+//   pileart GENPILE TEXTS
 // scrnres.res: the title banner, its palette 7400 and its picture 7401,
 // drawn in code; the flight lighting tables 6701 + 2L (L = 0..10), the
 // game's own builder run over catalogue L's palette, read from the
 // catalogues already in GENPILE (a location's two catalogues must share
 // that palette, since one table serves both); the loading pictures 1563
 // and 1585..1589, drawn in code.
+// The front end's banners 1501..1512 (the locations' names, from TEXTS, the
+// English string files) also go into scrnres.res. demo.res: the farewell
+// pictures 10340 and 10341.
 // cokres.res: the sun 10050, in the flight palette's sun colours; the
 // cockpits' screen layouts 10151..10170; the half-screen and full-screen
 // cockpits' dial art (dialart.h); the instrument panel's pictures
@@ -21,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "arrows.h"
 #include "banner.h"
@@ -33,6 +37,7 @@
 #include "palette.h"
 #include "panel2d.h"
 #include "pileres.h"
+#include "piletext.h"
 #include "res.h"
 #include "sun.h"
 #include "vcrart.h"
@@ -45,6 +50,9 @@ constexpr Id kFlightLighting = 6701;
 constexpr Id kBannerPalette = 7400, kBanner = 7401;
 constexpr Id kSun = 10050;
 constexpr Id kArrows = 1118;
+constexpr Id kLocationBanners = 1501;  // + location; the twelfth has no location
+constexpr int kBanners = 12;
+constexpr Id kFarewells = 10340;
 
 // Palette 2048 of one catalogue, or null.
 std::unique_ptr<Palette> catalogue_palette(const std::string& folder, int location, int smallp) {
@@ -87,6 +95,25 @@ bool write_loading_pictures(ResFileNum out) {
     if (!pile_write_compound(out, Id(loading_picture_id(k)), {loading_item(k, RefTableSize(1))}, 0, RDF_LZW))
       return false;
   return true;
+}
+
+bool write_location_banners(const std::vector<std::string>& names, ResFileNum out) {
+  for (int k = 0; k < kBanners; k++) {
+    const std::string name = k < int(names.size()) ? names[size_t(k)] : "Velivar";
+    if (!pile_write_compound(out, Id(kLocationBanners + k), {location_banner_item(PILE_FONT_DIR, name, k, RefTableSize(1))},
+                             0, RDF_LZW))
+      return false;
+  }
+  return true;
+}
+
+bool write_farewells(ResFileNum out) {
+  return pile_write_compound(out, kFarewells,
+                             {farewell_item(PILE_FONT_DIR, "Thanks for flying", "Velivar", false, RefTableSize(1))}, 0,
+                             RDF_LZW) &&
+         pile_write_compound(out, Id(kFarewells + 1),
+                             {farewell_item(PILE_FONT_DIR, "Blue skies", "See you at the clubhouse", true, RefTableSize(1))},
+                             0, RDF_LZW);
 }
 
 // The sun's colours are the flight palette's fixed ones, the same at every
@@ -136,17 +163,26 @@ bool write_file(const std::string& name, const std::function<bool(ResFileNum)>& 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s GENPILE\n", argv[0]);
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s GENPILE TEXTS\n", argv[0]);
     return 2;
   }
   const std::string folder = argv[1];
+  std::vector<std::string> names;
+  try {
+    names = piletext_location_names(argv[2]);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "pileart: %s\n", e.what());
+    return 1;
+  }
   ResStartup();
   const bool ok =
       write_file(folder + "/scrnres.res",
                  [&](ResFileNum out) {
-                   return write_lighting_tables(folder, out) && write_banner(out) && write_loading_pictures(out);
+                   return write_lighting_tables(folder, out) && write_banner(out) && write_loading_pictures(out) &&
+                          write_location_banners(names, out);
                  }) &&
+      write_file(folder + "/demo.res", write_farewells) &&
       write_file(folder + "/cokres.res", [&](ResFileNum out) {
         return write_sun(folder, out) && write_cockpit_layouts(out) && write_dials(folder, out) &&
                write_notepad_art(out, folder) && vcrart::write(out, PILE_FONT_DIR) &&

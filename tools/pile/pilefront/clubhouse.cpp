@@ -5,16 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 
 #include "fbobuild.h"
 #include "frontobjects.h"
 #include "frontpile.h"
 #include "nutxt.h"
-#include "piletext.h"
 #include "qzbytes.h"
 
 namespace frontpile {
@@ -76,8 +73,10 @@ const int kStandModels[kLocations] = {FRONT_PEDESTAL, FRONT_LOW_TABLE, FRONT_CRA
                                       FRONT_TYRES,    FRONT_PLINTH,    FRONT_PEDESTAL, FRONT_CRATE,
                                       FRONT_LOW_TABLE, FRONT_DRUM,     FRONT_PLINTH};
 
-// Where the aircraft stand: the middle of their cells.
-const double kAircraftAt[5][2] = {{1.5, 2.5}, {1.5, 3.5}, {2.5, 2.5}, {3.5, 2.5}, {2.5, 3.5}};
+// Where the aircraft stand: the middle of their cells. The cells of the
+// three boards are left free in the middle, where Tab puts the viewer
+// before a board (half a cube from the wall it hangs on).
+const double kAircraftAt[5][2] = {{1.5, 1.5}, {1.5, 3.5}, {2.5, 2.5}, {3.5, 1.5}, {3.5, 3.5}};
 // Scale of the aircraft: a tenth, or less where that would reach out of
 // their cell (the glider's span), since the renderer draws an object only
 // in its own cell's turn.
@@ -89,7 +88,8 @@ std::vector<Placed> objects_of(int location, const AircraftSize (&aircraft)[5]) 
   o[OBJ_WELCOME] = {FBO_TEXT, kTextRes + 4 * location + 0, 2.5, 3.96, board_z, 0xC000, 0, 0, 0, 1, 0, 0};
   o[OBJ_LESSONS] = {FBO_TEXT, kTextRes + 4 * location + 1, 1.04, 2.5, board_z, 0x0000, 0, 0, 0, 1, 0, 0};
   o[OBJ_NOTES] = {FBO_TEXT, kTextRes + 4 * location + 2, 3.96, 2.5, board_z, 0x4000, 0, 0, 0, 1, 0, 0};
-  o[OBJ_LOGBOOK] = {FBO_MODEL, FRONT_LOGBOOK, 1.6, 1.3, 0, 0x0000, 0, 1, 0, 1, 0, 0};
+  // Beside the boards, clear of the way from each board's middle to it.
+  o[OBJ_LOGBOOK] = {FBO_MODEL, FRONT_LOGBOOK, 1.35, 2.2, 0, 0x0000, 0, 1, 0, 1, 0, 0};
   for (int a = 0; a < 5; a++) {
     const double scale = std::min(kAircraftScale, kAircraftReach / aircraft[a].reach);
     const double x = kAircraftAt[a][0], y = kAircraftAt[a][1];
@@ -99,9 +99,9 @@ std::vector<Placed> objects_of(int location, const AircraftSize (&aircraft)[5]) 
     o[OBJ_STANDS + a] = {FBO_MODEL, kStandModels[location], x, y, 0, 0, FBO_BEHIND, 1, 1, 0, 0, 0};
   }
   o[OBJ_EXIT] = {FBO_MODEL, FRONT_EXIT_DOOR, 2.5, 1.03, 0, 0x0000, 0, 1, 0, 1, 0, 0};
-  o[OBJ_OPTIONS] = {FBO_MODEL, FRONT_CONSOLE, 3.72, 1.45, 0, 0x4000, 0, 1, 0, 1, 0, 0};
-  o[OBJ_RADIO] = {FBO_MODEL, FRONT_RADIO, 1.16, 1.75, 0, 0xC000, 0, 1, 0, 1, 0, 0};
-  o[OBJ_GAME_MACHINE] = {FBO_MODEL, FRONT_GAME_MACHINE, 3.72, 3.72, 0, 0x6000, 0, 1, 0, 1, 0, 0};
+  o[OBJ_OPTIONS] = {FBO_MODEL, FRONT_CONSOLE, 3.72, 2.2, 0, 0x0000, 0, 1, 0, 1, 0, 0};
+  o[OBJ_RADIO] = {FBO_MODEL, FRONT_RADIO, 1.16, 2.85, 0, 0xC000, 0, 1, 0, 1, 0, 0};
+  o[OBJ_GAME_MACHINE] = {FBO_MODEL, FRONT_GAME_MACHINE, 1.78, 2.78, 0, 0xA000, 0, 1, 0, 1, 0, 0};
   o[OBJ_SECOND_DOOR] = {FBO_MODEL, FRONT_SECOND_DOOR, 3.45, 1.03, 0, 0x0000, 0, 1, 0, 1, 0, 0};
   // The fan hangs from the ceiling; it is shaded, not lit.
   o[OBJ_FAN] = {FBO_MODEL, FRONT_FAN, 2.45, 2.55, 1.0, 0, 0, 0, 0, 0, 0, 0};
@@ -176,18 +176,6 @@ const char* const kNotes[kLocations] = {
 };
 
 }  // namespace
-
-std::vector<std::string> location_names(const std::string& text_folder) {
-  std::ifstream in(text_folder + "/556-game.txt");
-  std::stringstream s;
-  s << in.rdbuf();
-  std::map<int, std::string> items;
-  std::string error;
-  if (!in || !piletext_parse(s.str(), &items, &error)) throw std::runtime_error("cannot read the location names: " + error);
-  std::vector<std::string> names;
-  for (int l = 0; l < kLocations; l++) names.push_back(items.count(5 + l) ? items[5 + l] : "Clubhouse");
-  return names;
-}
 
 Bytes building(int location, const AircraftSize (&aircraft)[5]) {
   Writer w;

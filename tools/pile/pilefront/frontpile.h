@@ -1,5 +1,6 @@
 // The sample pile's front end: the clubhouse palette with its inverse and
-// lighting tables and the wall textures (terr4.res); the vector font
+// lighting tables, the wall textures, the title and the frame round the
+// view (terr4.res); the empty layres.res; the vector font
 // (fontres.res); for each location its building, the text pages of its
 // notice boards and its panorama with the panorama's palette (the location
 // file, "fboNNres.res" with the location in two octal digits).
@@ -16,6 +17,11 @@ typedef std::vector<uint8_t> Bytes;
 constexpr int kLocations = 11;
 // terr4.res
 constexpr int kPaletteRes = 155, kInverseRes = 160, kLightingRes = 6700;  // + 2L
+// The front end's screens: the title and its palette, the frame round the
+// view and its palette; the view's hole in the frame and the help strip's
+// top row.
+constexpr int kTitlePaletteRes = 290, kTitleRes = 291, kFramePaletteRes = 292, kFrameRes = 293;
+constexpr int kViewLeft = 62, kViewTop = 29, kViewRight = 262, kViewBottom = 229, kHelpTop = 250;
 // Wall textures: kind k of variant v is 5000 + 7v + k, stored only at
 // + 49 (the front end always takes that set).
 constexpr int kWallFirst = 5000, kWallStored = 49, kWallVariants = 7;
@@ -59,11 +65,16 @@ struct Resource {
 };
 std::vector<Resource> wall_textures(const Bytes& palette);
 
+// The title (640 x 480) and the frame (320 x 400): block pictures, each
+// with its palette.
+Bytes title_palette();
+Bytes title_picture();
+Bytes frame_palette();
+Bytes frame_picture();
+
 // The font: its glyphs in the lettering's order, resource 150's bytes.
 Bytes font_resource();
 
-// The locations' names, item 5 + L of the game's strings 556.
-std::vector<std::string> location_names(const std::string& text_folder);
 // Location L's building (resource 20) and its text pages; aircraft
 // extents come from the model file's headers (body axes, metres): the
 // lowest z and the larger horizontal half-extent of aircraft a.

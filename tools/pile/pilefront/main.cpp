@@ -2,8 +2,9 @@
 //   pilefront GENPILE TEXTS
 // terr4.res: the clubhouse palette 155, its inverse 160, the lighting
 // tables 6700 + 2L (the game's own builder over that palette) and the wall
-// textures 5049..5097. fontres.res: the vector font 150. For each location
-// L its file "fboNNres.res" (NN: L in two octal digits): the building 20,
+// textures 5049..5097, the title 291 with its palette 290, the frame 293
+// round the view with its palette 292. layres.res: empty. fontres.res: the
+// vector font 150. For each location L its file "fboNNres.res" (NN: L in two octal digits): the building 20,
 // its boards' texts, the panorama 10300 + 2L and its palette 10301 + 2L.
 // TEXTS: the English string files, where the locations' names are.
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "frontpile.h"
 #include "ltable.h"
 #include "pileres.h"
+#include "piletext.h"
 #include "qzbytes.h"
 #include "res.h"
 
@@ -43,7 +45,10 @@ bool write_terr4(ResFileNum f) {
   for (int l = 0; l < kLocations && ok; l++)
     ok = pile_write_plain(f, Id(kLightingRes + 2 * l), dither_lighting_table, LIGHTING_TABLE_BYTES, 0, RDF_LZW);
   for (const Resource& w : wall_textures(palette)) ok = ok && pile_write_plain(f, Id(w.id), w.bytes, 0, RDF_LZW);
-  return ok;
+  return ok && pile_write_plain(f, kTitlePaletteRes, title_palette()) &&
+         pile_write_plain(f, kTitleRes, title_picture(), 0, RDF_LZW) &&
+         pile_write_plain(f, kFramePaletteRes, frame_palette()) &&
+         pile_write_plain(f, kFrameRes, frame_picture(), 0, RDF_LZW);
 }
 
 bool write_location(ResFileNum f, int l, const std::string& name, const AircraftSize (&sizes)[5]) {
@@ -89,11 +94,12 @@ int main(int argc, char** argv) {
   ResStartup();
   bool ok = false;
   try {
-    const std::vector<std::string> names = location_names(argv[2]);
+    const std::vector<std::string> names = piletext_location_names(argv[2]);
     AircraftSize sizes[5];
     aircraft_sizes(sizes);
     ok = write_file(folder + "/terr4.res", write_terr4) &&
-         write_file(folder + "/fontres.res", [](ResFileNum f) { return pile_write_plain(f, 150, font_resource()); });
+         write_file(folder + "/fontres.res", [](ResFileNum f) { return pile_write_plain(f, 150, font_resource()); }) &&
+         write_file(folder + "/layres.res", [](ResFileNum) { return true; });
     for (int l = 0; l < kLocations && ok; l++) {
       char name[32];
       std::snprintf(name, sizeof name, "/fbo%o%ores.res", l / 8, l % 8);

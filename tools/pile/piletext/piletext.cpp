@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 #include "instrtab.h"
 #include "qzsprintf.h"
@@ -189,4 +190,16 @@ bool piletext_speech_lines(const std::vector<PiletextFile>& files, const std::ve
   }
   std::sort(out->begin(), out->end(), [](const PiletextSpeech& a, const PiletextSpeech& b) { return a.id < b.id; });
   return true;
+}
+
+std::vector<std::string> piletext_location_names(const std::string& folder) {
+  std::ifstream in(folder + "/556-game.txt");
+  std::stringstream s;
+  s << in.rdbuf();
+  std::map<int, std::string> items;
+  std::string error;
+  if (!in || !piletext_parse(s.str(), &items, &error)) throw std::runtime_error("cannot read the location names: " + error);
+  std::vector<std::string> names;
+  for (int l = 0; l < 11; l++) names.push_back(items.count(5 + l) ? items[5 + l] : "Clubhouse");
+  return names;
 }

@@ -48,3 +48,8 @@ struct PiletextSpeech {
 };
 bool piletext_speech_lines(const std::vector<PiletextFile>& files, const std::vector<PiletextResource>& resources,
                            bool full, std::vector<PiletextSpeech>* out, std::string* error);
+
+// The locations' names, items 5..15 of the game's strings (556) in the
+// folder's "556-game.txt"; a name not given is "Clubhouse". Throws when
+// the file cannot be read.
+std::vector<std::string> piletext_location_names(const std::string& folder);
