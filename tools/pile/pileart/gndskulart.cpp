@@ -13,7 +13,8 @@ namespace {
 constexpr int kW = 320, kH = 400;
 constexpr Id kBase = 1112, kMovies = 1600, kPauses = 1635, kReplay = 1670, kCards = 1514;
 constexpr uint32_t kSlideStep = 3u << 16;  // three seconds, 16.16
-constexpr int kCardW = 640, kCardH = 480;
+// The screen the flight's loading runs on after ground school.
+constexpr int kCardW = 320, kCardH = 400;
 
 // The movie's and the panel's colours.
 constexpr uint8_t kBoard = 1, kChalk = 2, kYellow = 3, kFigure = 4, kGrey = 5;
@@ -169,7 +170,8 @@ bool write_lesson_cards(ResFileNum out, const std::string& font_dir) {
     Raster r(kCardW, kCardH, kCardSky);
     for (int y = 0; y < kCardH; y++) r.rect(0, y, kCardW, y + 1, uint8_t(kCardSky + y * (kCardSkyCount - 1) / (kCardH - 1)));
     const std::string head = "Lesson " + std::to_string(l + 1), title = pile_lesson_title(l);
-    for (const auto& [s, y, scale] : {std::tuple{head, 170, 4}, std::tuple{title, 240, 3}}) {
+    for (auto [s, y, scale] : {std::tuple{head, 150, 3}, std::tuple{title, 200, 2}}) {
+      if (Raster::text_width(f, s, scale) > kCardW - 8) scale = 1;
       const int x = (kCardW - Raster::text_width(f, s, scale)) / 2;
       r.text(f, s, x + 3, y + 3, scale, kCardShadow);
       r.text(f, s, x, y, scale, kCardText);

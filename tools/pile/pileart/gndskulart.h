@@ -1,8 +1,9 @@
 // Ground school: grschool.res, the panel (its buttons 1113..1117 on base
 // 1112), each lesson's movie 1600 + l of block-coded slides three seconds
 // apart, its pause list 1635 + l and the replay rectangles 1670; and the
-// lessons' loading pictures 1514 + l, which go into scrnres.res since the
-// flight after ground school reads them when grschool.res is closed.
+// lessons' loading pictures 1514 + l (320 x 400, the screen ground school
+// leaves), which go into scrnres.res since the flight after ground school
+// reads them when grschool.res is closed.
 #pragma once
 
 #include <cstdint>

@@ -189,7 +189,7 @@ Page own_page(const FontSource& font) {
 constexpr int kRowTop = 186, kRowStep = 12, kRowHeight = 11;
 Page list_page(const FontSource& font, const std::string& title, const std::vector<std::pair<std::string, Bytes>>& rows) {
   Page p;
-  p.button(font, title, {8, kSheetTop, 312, 184}, pile_action(3, 0, 0, 0));
+  p.button(font, title, {8, kSheetTop, 312, kRowTop}, pile_action(3, 0, 0, 0));
   for (size_t k = 0; k < rows.size(); k++) {
     const int16_t top = int16_t(kRowTop + kRowStep * int(k));
     p.button(font, rows[k].first, {8, top, 312, int16_t(top + kRowHeight)}, rows[k].second);
