@@ -239,6 +239,16 @@ TEST_F(Route, APlaceWalksThereAndEscAndBackReturn) {
   ResCloseResFile(fd);
 }
 
+// Row 5 of the hoop courses (group 2's second): a hoop run is logged. The
+// course it flew is the hoop courses' to log.
+TEST_F(Route, AHoopCourseFliesAHoopRun) {
+  ASSERT_EQ(run(kToPanel + click(40, page_x(4), kPageY) + click(40 + kStep, 160, row_y(5)) + leave_from(40 + 4 * kStep)), 1)
+      << out;
+  FlightRecord f{};
+  EXPECT_TRUE(last_flight(3, &f)) << out;
+  EXPECT_FALSE(last_flight(2, &f)) << "no free flight";
+}
+
 // Every page's buttons lie on its 320 x 400 screen.
 TEST_F(Route, EveryButtonRectangleLiesOnTheScreen) {
   struct File {
