@@ -13,8 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "2d.h"
+#include "3d.h"
+#include "g3interp.h"
+#include "g3light.h"
 #include "panelart.h"
+#include "pileaircraft.h"
 #include "pilebuttons.h"
+#include "skins.h"  // the one-colour model's colour
 #include "pileraster.h"
 #include "pileres.h"
 #include "piletext.h"
@@ -35,6 +41,8 @@ constexpr uint8_t kSheet = 70, kSheetLine = 71, kInk = 72, kWhite = 73, kShadow 
 constexpr uint8_t kFace = 80, kLight = 81, kDark = 82, kHiFace = 83, kHiText = 84;
 constexpr uint8_t kCanopy = 90, kPaint = 100;  // kPaint + aircraft: the main colour
 constexpr uint8_t kTrim = 110;                 // kTrim + aircraft
+// The 3D picture's shades of the aircraft's main colour, darkest first.
+constexpr uint8_t kShades = 128, kShadeCount = 16;
 
 Bytes panel_palette() {
   Bytes p(768, 0);
@@ -57,6 +65,16 @@ Bytes panel_palette() {
     palette_set(p, kPaint + a, paint[a]);
     palette_set(p, kTrim + a, trim[a]);
   }
+  return p;
+}
+
+// The palette with aircraft a's shades.
+Bytes aircraft_palette(int a) {
+  Bytes p = panel_palette();
+  palette_ramp(p, kShades, kShadeCount, [&](double t) {
+    const double k = 0.2 + 0.8 * t;
+    return Rgb{p[3 * (kPaint + a)] * k, p[3 * (kPaint + a) + 1] * k, p[3 * (kPaint + a) + 2] * k};
+  });
   return p;
 }
 
@@ -115,6 +133,60 @@ const Sheet kSheets[kAircraft] = {
      "Load limits +5.3 / -2.65 g"},
 };
 
+// Aircraft a drawn by the 3D library, from the left and a little above and
+// ahead, lit from over the viewer's shoulder, into the w x h pixels at
+// (x0, y0) of r: the one-colour model in the shades of its paint.
+void render_aircraft(Raster& r, int a, int x0, int y0, int w, int h) {
+  const pilemodels::AircraftModels models = pilemodels::build_aircraft(a);
+  const Bytes& m = models.ghost;
+  g3s_model model;
+  if (g3_check_model(m.data(), m.size(), &model) != 0) throw std::runtime_error("the aircraft's model does not check");
+  std::vector<uint8_t> px(size_t(w) * size_t(h), 0);
+  // Light-table row k shows the ramp at shade k.
+  std::vector<uint8_t> ltab(size_t(GRD_LTAB_ROWS) * 256);
+  for (int row = 0; row < GRD_LTAB_ROWS; row++)
+    for (int c = 0; c < 256; c++)
+      ltab[size_t(row) * 256 + size_t(c)] = c == kShades + kShadeCount - 1 ? uint8_t(kShades + std::min(row, kShadeCount - 1)) : uint8_t(c);
+  grs_screen screen{};
+  screen.ltab = ltab.data();
+  grs_screen* const saved_screen = grd_screen;
+  grs_function_table* const saved_table = grd_function_table_list[BMT_FLAT8];
+  if (gri_init() != 0) throw std::runtime_error("the 2D library does not start");
+  grd_function_table_list[BMT_FLAT8] = &pelor_aligned_flat8_function_table;
+  grd_screen = &screen;
+  grs_canvas canvas{};
+  gr_init_canvas(&canvas, px.data(), BMT_FLAT8, short(w), short(h));
+  gr_set_canvas(&canvas);
+  if (g3_init(700, 1, 3, 2) != 700) throw std::runtime_error("the 3D library does not start");
+  g3_start_frame_size(short(w), short(h), FIX_UNIT);
+  vcolor_tab[pilemodels::VC_GHOST] = uint8_t(kShades + kShadeCount - 1);
+  g3s_light_state& ls = g3d_light_state;
+  ls.light_flags = G3_LIGHT_DIFFUSE;
+  ls.light_table = ltab.data();
+  ls.ambient = FIX_UNIT / 4;
+  ls.diffuse_weight = FIX_UNIT * 3 / 4;
+  ls.light_source = {fix(0.3 * 65536), fix(-0.6 * 65536), fix(0.74 * 65536)};
+  const g3s_matrix id = {FIX_UNIT, 0, 0, 0, FIX_UNIT, 0, 0, 0, FIX_UNIT};
+  // The glider's long wings need the eye further off.
+  const g3s_vector eye = {0, fix((a == 4 ? -17 : -9) * 65536), 0};
+  g3_set_view_matrix(FIX_UNIT / 2, &eye, &id);
+  const g3s_vector pos = {0, 0, 0};
+  const g3s_angles angles = {0x0600, 0, 0x1200};
+  g3_start_object_angles(&pos, &angles, G3_ORDER_XYZ);
+  g3_interpret_object(model, nullptr);
+  g3_end_object();
+  g3_end_frame();
+  g3_shutdown();
+  ls.light_flags = 0;
+  ls.light_table = nullptr;
+  grd_canvas = nullptr;
+  grd_screen = saved_screen;
+  grd_function_table_list[BMT_FLAT8] = saved_table;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++)
+      if (const uint8_t c = px[size_t(y) * size_t(w) + size_t(x)]) r.set(x0 + x, y0 + y, c);
+}
+
 constexpr int kHorizon = 150, kSheetTop = 170;
 
 Bytes background(const FontSource& font, const std::string& name, int a, uint32_t item_offset) {
@@ -124,7 +196,7 @@ Bytes background(const FontSource& font, const std::string& name, int a, uint32_
     r.rect(0, y, kW, y + 1, uint8_t(kGround + (y - kHorizon) * (kGroundCount - 1) / (kSheetTop - kHorizon - 1)));
   r.text(font, name, 11, 9, 2, kShadow);
   r.text(font, name, 10, 8, 2, kWhite);
-  side_view(r, a, 160, 100, a == 4 ? 28 : 32);
+  render_aircraft(r, a, 0, 24, kW, 140);
   r.rect(0, kSheetTop, kW, kH, kSheet);
   r.rect(8, kSheetTop + 4, kW - 8, kSheetTop + 5, kSheetLine);
   const Sheet& s = kSheets[a];
@@ -134,7 +206,7 @@ Bytes background(const FontSource& font, const std::string& name, int a, uint32_
     y += 14;
   }
   const uint32_t record_at = item_offset + uint32_t(PILE_FRAME_HEADER + r.pixels().size());
-  return pile_frame_item(kW, kH, r.pixels(), record_at, pile_palette_record(0, panel_palette()));
+  return pile_frame_item(kW, kH, r.pixels(), record_at, pile_palette_record(0, aircraft_palette(a)));
 }
 
 // A page: its buttons' pictures, highlights, rectangles and actions.
