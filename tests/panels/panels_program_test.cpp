@@ -187,7 +187,7 @@ TEST_F(Route, ALessonClickOpensGroundSchoolAndItsFlyButtonFliesTheLesson) {
     int differ = 0;
     for (int y = 0; y < GNDSKUL_MOVIE_H; y++)
       for (int x = 0; x < GNDSKUL_MOVIE_W; x++) differ += shot->at(2 * x, y) != want[size_t(y) * GNDSKUL_MOVIE_W + x];
-    EXPECT_LT(differ, 16 * 16) << "the slide, but for the pointer";
+    EXPECT_EQ(differ, 0) << "the pointer is on the fly button, below the movie";
     EXPECT_EQ(shot->palette, gndskul_palette());
   }
   // One of the loading frames shows the lesson's card as stored, under the
@@ -209,6 +209,21 @@ TEST_F(Route, ALessonClickOpensGroundSchoolAndItsFlyButtonFliesTheLesson) {
   EXPECT_GT(cards, 0);
   ResCloseResFile(fd);
 }
+// A double click on a lesson flies it without ground school.
+TEST_F(Route, ADoubleClickOnALessonFliesIt) {
+  constexpr int kLesson = 7;
+  ASSERT_EQ(run(kToPanel + click(40, page_x(0), kPageY) + double_click(40 + kStep, 160, row_y(kLesson)) +
+                at(40 + 3 * kStep, "capture flying") + leave_from(50 + 3 * kStep)),
+            1)
+      << out;
+  FlightRecord f{};
+  ASSERT_TRUE(last_flight(1, &f)) << out;
+  EXPECT_EQ(f.lesson(), kLesson);
+  const PngImage flying = png_read8("flying.png");
+  ASSERT_EQ(flying.error, "");
+  EXPECT_EQ(flying.h, 480) << "in the flight's screen";
+}
+
 TEST_F(Route, APlaceWalksThereAndEscAndBackReturn) {
   // Esc from the panel; again, then a page and its back; the places page
   // and location 5.

@@ -11,6 +11,7 @@
 #include "instructor.h"
 #include "loadscr.h"
 #include "loopmode.h"
+#include "memall.h"
 #include "moviewrite.h"
 #include "mouse.h"
 #include "panel_fixture.h"
@@ -612,6 +613,20 @@ TEST_F(GroundSchool, Lesson34StartsAgainAtItsEnd) {
   EXPECT_EQ(segments, (std::vector<int>{1, 2, 0, 1, 0}));
   EXPECT_TRUE(playing_again);
   EXPECT_TRUE(_gndskul.movie == nullptr) << "closed with the panel";
+}
+
+// The allocator in force, but for the movie buffer's size.
+MemAllocatorSet before_refusing;
+void* refuse_movie_buffer(size_t size) { return size == GNDSKUL_BUFFER ? nullptr : before_refusing.alloc(size); }
+
+TEST_F(GroundSchool, WithoutRoomForItsBufferTheGameEndsWithAFailure) {
+  before_refusing = mem_current;
+  mem_current.alloc = refuse_movie_buffer;
+  _gndskul.lesson = 5;
+  // fatal_message wants exit code 1 too.
+  EXPECT_EQ(fatal_message([&] { gndskul_setup_bg(&_gndskul); }), GNDSKUL_NO_BUFFER);
+  mem_current = before_refusing;
+  EXPECT_EQ(_gndskul.movie, nullptr);
 }
 
 TEST_F(GroundSchool, WithoutItsMovieTheGameEnds) {
