@@ -112,6 +112,7 @@ void lesson_whiteboard_setup_buttons(_panel2mode* d) {
   if (badges) ResUnlockData(LESSON_BADGES);
   if (bg) panel_draw_background();
   d->help = d->bg_id != 0 ? LESSON_HELP : 0;
+  if (bg) gr_close_canvas(&board);
 }
 
 void map_setup_buttons(_panel2mode* d) {

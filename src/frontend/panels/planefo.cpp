@@ -79,6 +79,7 @@ void planefo_setup_buttons(_panel2mode* d) {
   const int n = panel_action_count(d);
   for (int i = 0; list && i < list->count && i < n; i++) {
     uint8_t* a = static_cast<uint8_t*>(d->panel_data) + PANEL_ACTION_SIZE * size_t(i);
+    // Into the table as locked: every set-up writes the aircraft again.
     if (a[0] == PANEL_ACT_SELECT && a[1] == 2) {
       if (a[3] & PANEL_CHOSEN) a[2] = uint8_t(p->aircraft);
       if (a[3] == PANEL_CHOSEN) d->first_button = i;
