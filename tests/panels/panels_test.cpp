@@ -146,6 +146,7 @@ class PanelsTest : public PanelTest {
   void TearDown() override {
     panel_step = nullptr;
     panel_front_end.fbo_loopmode = nullptr;
+    panel_front_end.location = nullptr;
     set_pref_store(nullptr);
     PanelTest::TearDown();
   }
@@ -475,6 +476,35 @@ TEST_F(AircraftPanel, AThumbnailPutsItsAircraftsPanelOverTheCurrentAndTheModeBel
   EXPECT_EQ(depth_after, 1) << "the panel in place of the front end";
   EXPECT_EQ(not_found, LOOPMODE_NOT_FOUND);
   EXPECT_EQ(out, 0x66);
+  EXPECT_EQ(front.enters, 1);
+}
+
+// Once a thumbnail has put a panel in the front end's place, the back
+// action can no longer re-enter it: the run ends with the visit's own
+// location, so the game comes back to the same clubhouse (not location 0).
+TEST_F(AircraftPanel, BackAfterAThumbnailVisitsTheSameLocationAgain) {
+  Step front = make_step();
+  const int where = 6;
+  panel_front_end.fbo_loopmode = &front;
+  panel_front_end.location = &where;
+  const Bytes back = action(0, 0, 0, 0);
+  front.step = [&](int pass) {
+    if (pass == 1) planefo_go(0);
+  };
+  panel_step = [&](_panel2mode* p, int pass) {
+    if (pass == 1) click(p, 2, 0x400);
+    if (pass == 2) parse_panel_data(p, back.data(), 0x02);
+  };
+  own_update = _planefo.update;
+  _planefo.update = test_update;
+  loopmode_switch(&front);
+  int32_t out = 0;
+  loopmode_go(&out);
+  _planefo.update = own_update;
+  const fbocode code = fbocode_unpack(out);
+  EXPECT_EQ(code.kind, 0);
+  EXPECT_EQ(code.arg, where);
+  EXPECT_EQ(code.flags, 0);
   EXPECT_EQ(front.enters, 1);
 }
 

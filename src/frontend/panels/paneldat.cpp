@@ -9,7 +9,7 @@
 
 panel_select_func select_funcs[PANEL_SELECT_FUNCS] = {};
 panel_hack_func hack_funcs[PANEL_HACK_FUNCS] = {};
-PanelFrontEnd panel_front_end = {nullptr};
+PanelFrontEnd panel_front_end = {nullptr, nullptr};
 
 namespace {
 
@@ -30,7 +30,12 @@ bool page_valid(unsigned page) { return page >= ID_MIN && page + PANEL_ACTIONS <
 
 bool back_to_front_end(fbocode code) {
   _loopmode* fe = panel_front_end.fbo_loopmode;
-  if (fe) return loopmode_unwind_to(fe, fbocode_pack(code)) == 0;
+  if (fe) {
+    // Found, the front end is only entered again and the code is dropped.
+    const int* where = panel_front_end.location;
+    if (where && *where >= 0 && !(code.flags & FBO_QUIT)) code.arg = uint8_t(*where);
+    return loopmode_unwind_to(fe, fbocode_pack(code)) == 0;
+  }
   loopmode_unwind(fbocode_pack(code));
   return false;
 }

@@ -56,8 +56,13 @@ extern panel_hack_func hack_funcs[PANEL_HACK_FUNCS];
 
 // The front end's loop mode, set by the front end; the back action unwinds
 // to it, and while it is null (or not running) the run ends with the code.
+// Where a panel has taken the front end's place on the stack (a thumbnail
+// of the aircraft panel), the back action's code names the location of the
+// visit (location, when set) in place of its own, so the game visits the
+// same clubhouse again and the player is not walked to another field.
 struct PanelFrontEnd {
   _loopmode* fbo_loopmode;
+  const int* location;
 };
 extern PanelFrontEnd panel_front_end;
 
