@@ -1,0 +1,73 @@
+// The sample pile's courses: sixteen files that load, typed as a retyping
+// types them, with empty records; the log entry's format takes its five
+// arguments; and course 0's start places the aircraft inside its start
+// hoop, where flying on passes it.
+#include <filesystem>
+
+#include "aircraft.h"
+#include "hooptest.h"
+#include "pelorglob.h"
+#include "pelorobjs.h"
+#include "pelorstr.h"
+#include "inputvars.h"
+#include "movra.h"
+#include "physics.h"
+
+namespace {
+
+class HoopPile : public HoopTest {};
+
+}  // namespace
+
+TEST_F(HoopPile, SixteenCoursesOfEightTo24TypedHoopsWithEmptyRecords) {
+  make_world(8, 8);
+  DatapathAdd(&pelorDatapath, VELIVAR_GENPILE "/");
+  for (int group = 0; group < 4; group++)
+    for (int index = 0; index < 4; index++) {
+      const int course = group * 64 + index;
+      ASSERT_TRUE(hoop_load_course(course)) << course;
+      const int n = hoopCptr->count;
+      EXPECT_GE(n, 8);
+      EXPECT_LE(n, 24);
+      for (int i = 0; i < n; i++) {
+        const HoopRecord* r = hoop_rec(i);
+        EXPECT_EQ(r->kind, hoop_typed_kind(i, n, r->kind)) << course << " " << i;
+        EXPECT_EQ(r->number, i);
+        EXPECT_EQ(r->obj->repeat_x, 0);
+        EXPECT_EQ(r->obj->repeat_y, 0);
+        EXPECT_GE(r->obj->x, F(64));
+        EXPECT_LE(r->obj->x, F(960));
+        EXPECT_GE(r->obj->y, F(64));
+        EXPECT_LE(r->obj->y, F(960));
+      }
+      for (int r = 0; r < HOOP_RUNS; r++) EXPECT_EQ(curHoopD.split[r][3], R(0));
+      const bool tape = std::filesystem::exists(get_hoop_record_file(6));
+      EXPECT_EQ(tape, index == group) << course;
+    }
+  DatapathFree(&pelorDatapath);
+}
+
+TEST_F(HoopPile, TheLogFormatTakesItsFiveArguments) {
+  ASSERT_GE(ResOpenResFile(VELIVAR_ENGPILE "/strings.res", ROM_READ), 0);
+  char f[128];
+  get_string(MKREF(HOOP_TEXTS, 39), f, sizeof f);
+  EXPECT_TRUE(hoop_format_fits(f)) << f;
+}
+
+TEST_F(HoopPile, Course0StartsTheAircraftInsideItsStartHoop) {
+  make_world(8, 8);
+  aircraft_obj = aircraft;
+  DatapathAdd(&pelorDatapath, VELIVAR_GENPILE "/");
+  ASSERT_TRUE(hoop_load_course(0));
+  hoops_running = 1;
+  hoop_course_start();
+  // The aircraft where the start put it, then 0.1 s on along its speed.
+  const QVec3 p(S[0][0][0], S[0][1][0], S[0][2][0]), v(S[0][0][1], S[0][1][1], S[0][2][1]);
+  MoveObj(aircraft, p + D(0.1) * v);
+  sim_C_time = 0x1999;
+  aircraft_hoop_physics(nullptr);
+  EXPECT_EQ(hoop_rec(0)->mark, HOOP_PASSED);
+  EXPECT_NE(curHoopR.start, HOOP_NO_START) << "the clock runs";
+  hoops_running = 0;
+  DatapathFree(&pelorDatapath);
+}
