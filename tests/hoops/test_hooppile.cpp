@@ -1,7 +1,7 @@
 // The sample pile's courses: sixteen files that load, typed as a retyping
 // types them, with empty records; the log entry's format takes its five
-// arguments; and course 0's start places the aircraft inside its start
-// hoop, where flying on passes it.
+// arguments; and course 0's start places the aircraft just behind its
+// start hoop, where flying on passes it.
 #include <filesystem>
 
 #include "aircraft.h"
@@ -54,19 +54,23 @@ TEST_F(HoopPile, TheLogFormatTakesItsFiveArguments) {
   EXPECT_TRUE(hoop_format_fits(f)) << f;
 }
 
-TEST_F(HoopPile, Course0StartsTheAircraftInsideItsStartHoop) {
+TEST_F(HoopPile, Course0StartsTheAircraftJustBehindItsStartHoop) {
   make_world(8, 8);
   aircraft_obj = aircraft;
   DatapathAdd(&pelorDatapath, VELIVAR_GENPILE "/");
   ASSERT_TRUE(hoop_load_course(0));
   hoops_running = 1;
   hoop_course_start();
-  // The aircraft where the start put it, then 0.1 s on along its speed.
+  // The aircraft where the start put it (a first frame without time), then
+  // on along its speed, a step every 0.05 s for a second.
   const QVec3 p(S[0][0][0], S[0][1][0], S[0][2][0]), v(S[0][0][1], S[0][1][1], S[0][2][1]);
-  MoveObj(aircraft, p + D(0.1) * v);
-  sim_C_time = 0x1999;
-  aircraft_hoop_physics(nullptr);
+  for (int k = 0; k <= 20; k++) {
+    MoveObj(aircraft, p + D(0.05 * k) * v);
+    sim_C_time = int64_t(k) * 0xCCC;
+    aircraft_hoop_physics(nullptr);
+  }
   EXPECT_EQ(hoop_rec(0)->mark, HOOP_PASSED);
+  EXPECT_GT(curHoopR.start, R(0)) << "the crossing a moment after the start";
   EXPECT_NE(curHoopR.start, HOOP_NO_START) << "the clock runs";
   hoops_running = 0;
   DatapathFree(&pelorDatapath);

@@ -3,10 +3,13 @@
 // (64..960)^2 world units of cell (0, 0) so every small catalogue holds
 // them. Each hoop takes the path's body axes there (its first axis against
 // the flight, its third the canopy's), as a hoop dropped from the aircraft
-// would; the start hoop is the path's first point, heading west with the
-// level attitude of the start state. Four courses get a best-run tape: the
-// path flown through the hoops at their stored heights (the game lifts
-// both alike).
+// would, and sits on the path; the path starts heading west with the level
+// attitude of the start state. The start hoop is wide and sits 300 below
+// the path's start (along its third axis) and 25 to its right (the body's
+// y), so that an aircraft started 300 over it flies beside the best run's
+// ghost. Four courses get a best-run tape: the path
+// flown through the hoops at their stored heights (the game lifts both
+// alike).
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -21,32 +24,38 @@ namespace {
 using pathbuild::Flight;
 using pathbuild::Vec3;
 
-constexpr double kSpeed = 75;        // m/s along the path
+constexpr double kSpeed = 85;        // m/s along the path
 constexpr double kLow = 3 * 64, kHigh = 3 * 960;  // the box, physics units
 constexpr int kStartSize = 160;      // the start hoop holds the start point
+constexpr double kStartBelow = 300;  // the start hoop under the path's start
+constexpr double kStartAside = 25;   // and to its right
+constexpr double kStartLean = 0.1;   // the start 30 behind the start hoop
 constexpr int kTapeLocation = 3;
 
 Flight course_path(int shape) {
   pathbuild::Start s;
   s.heading = M_PI;
   s.speed = kSpeed;
+  const double right = true;
   switch (shape) {
-    case 0: {  // a stadium
-      s.position = {2300, -1000, 0};
+    case 0: {  // a hook: down the field, round, back and off to the north
+      s.position = {2600, -900, 0};
       Flight f(s);
-      f.line(16);
+      f.line(14);
       f.level_turn(500, M_PI);
-      f.line(16);
-      f.level_turn(500, M_PI);
+      f.line(10);
+      f.level_turn(400, M_PI / 2);
+      f.line(4);
       return f;
     }
-    case 1: {  // a figure of eight
-      s.position = {2300, -1536, 0};
+    case 1: {  // a serpentine down the field
+      s.position = {2500, -600, 0};
       Flight f(s);
-      f.line(8);
-      f.level_turn(450, 2 * M_PI);
-      f.line(8);
-      f.level_turn(450, 2 * M_PI, 1.0, true);
+      f.line(12);
+      f.level_turn(350, M_PI);
+      f.line(10);
+      f.level_turn(350, M_PI, 1.0, right);
+      f.line(12);
       return f;
     }
     case 2: {  // a slalom
@@ -55,21 +64,21 @@ Flight course_path(int shape) {
       f.line(1);
       for (int k = 0; k < 2; k++) {
         f.level_turn(220, M_PI / 3);
-        f.level_turn(220, 2 * M_PI / 3, 1.0, true);
+        f.level_turn(220, 2 * M_PI / 3, 1.0, right);
         f.level_turn(220, M_PI / 3);
       }
       return f;
     }
-    default: {  // round the box
+    default: {  // round the field
       s.position = {2700, -600, 0};
       Flight f(s);
-      f.line(26);
+      f.line(22);
       f.level_turn(300, M_PI / 2);
-      f.line(20);
+      f.line(17);
       f.level_turn(300, M_PI / 2);
-      f.line(20);
+      f.line(17);
       f.level_turn(300, M_PI / 2);
-      f.line(16);
+      f.line(13);
       return f;
     }
   }
@@ -91,10 +100,21 @@ HoopCourseFile course(int group, int index, const Flight& path) {
     // Groups 1 and 3 have special hoops, 2 and 3 pulsing ones.
     if ((group & 1) && k % 5 == 3) e.rec.kind = HOOP_SPECIAL;
     if ((group & 2) && k % 4 == 2 && k != n - 1) e.rec.kind |= HOOP_PULSING;
-    e.position = QVec3(fx(p.position.x / 3), fx(-p.position.y / 3), fx(p.position.z / 3));
+    // The start hoop's third axis leans back a little: the start, 300
+    // along it, lies behind the hoop's plane rather than in it, so the
+    // first move of a run does not leave the aircraft on the plane.
+    Vec3 up = p.z_axis;
+    if (k == 0) {
+      up = {up.x + kStartLean * p.x_axis.x, up.y + kStartLean * p.x_axis.y, up.z + kStartLean * p.x_axis.z};
+      const double n = std::sqrt(up.x * up.x + up.y * up.y + up.z * up.z);
+      up = {up.x / n, up.y / n, up.z / n};
+    }
+    const double below = k == 0 ? kStartBelow : 0, aside = k == 0 ? kStartAside : 0;
+    const Vec3 at{p.position.x - below * up.x + aside * p.y_axis.x, p.position.y - below * up.y + aside * p.y_axis.y,
+                  p.position.z - below * up.z + aside * p.y_axis.z};
+    e.position = QVec3(fx(at.x / 3), fx(-at.y / 3), fx(at.z / 3));
     e.orientation = Matrix33(QVec3(fx(p.x_axis.x), fx(p.x_axis.y), fx(p.x_axis.z)),
-                             QVec3(fx(p.y_axis.x), fx(p.y_axis.y), fx(p.y_axis.z)),
-                             QVec3(fx(p.z_axis.x), fx(p.z_axis.y), fx(p.z_axis.z)));
+                             QVec3(fx(p.y_axis.x), fx(p.y_axis.y), fx(p.y_axis.z)), QVec3(fx(up.x), fx(up.y), fx(up.z)));
     f.hoops.push_back(e);
   }
   for (int k = 0; k < n; k++) f.hoops[size_t(k)].rec.kind = hoop_typed_kind(k, n, f.hoops[size_t(k)].rec.kind);
@@ -113,6 +133,27 @@ bool inside(const Flight& path) {
   return true;
 }
 
+// No hoop lies on the path away from its own pass: flying the course, a
+// hoop is met only in its turn.
+bool passed_once(const HoopCourseFile& c, const Flight& path) {
+  const double T = path.duration();
+  const size_t n = c.hoops.size();
+  for (size_t k = 1; k < n; k++) {
+    const HoopEntry& e = c.hoops[k];
+    const double x = 3 * e.position.x.to_double(), y = -3 * e.position.y.to_double(), z = 3 * e.position.z.to_double();
+    const double reach = 2.5 * e.rec.size + 40, tk = T * double(k) / double(n - 1);
+    for (double t = 0; t <= T; t += 0.25) {
+      if (std::abs(t - tk) < 4) continue;
+      const Vec3 p = path.at(t).position;
+      if (std::hypot(p.x - x, p.y - y, p.z - z) < reach) {
+        std::fprintf(stderr, "piletapes: hoop %zu of %zu is met again at %.1f s\n", k, n, t);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool write_hoop_courses(const std::string& genpile) {
@@ -124,7 +165,9 @@ bool write_hoop_courses(const std::string& genpile) {
         std::fprintf(stderr, "piletapes: hoop course %d leaves the map\n", index);
         return false;
       }
-      const std::vector<uint8_t> bytes = hoop_course_bytes(course(group, index, path));
+      const HoopCourseFile file = course(group, index, path);
+      if (!passed_once(file, path)) return false;
+      const std::vector<uint8_t> bytes = hoop_course_bytes(file);
       const int number = group * 64 + index;
       char name[64];
       std::snprintf(name, sizeof name, "%s/hoop%o%o%o.dat", genpile.c_str(), number >> 6 & 7, number >> 3 & 7,
