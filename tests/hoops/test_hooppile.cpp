@@ -8,6 +8,7 @@
 #include "hooptest.h"
 #include "pelorglob.h"
 #include "pelorobjs.h"
+#include "grio.h"
 #include "pelorstr.h"
 #include "inputvars.h"
 #include "movra.h"
@@ -74,4 +75,29 @@ TEST_F(HoopPile, Course0StartsTheAircraftJustBehindItsStartHoop) {
   EXPECT_NE(curHoopR.start, HOOP_NO_START) << "the clock runs";
   hoops_running = 0;
   DatapathFree(&pelorDatapath);
+}
+
+TEST_F(HoopPile, ThePanelsHaveTheirBackgroundsAndFieldRectangles) {
+  ASSERT_GE(ResOpenResFile(VELIVAR_GENPILE "/panel4.res", ROM_READ), 0);
+  for (Id id : {Id(6250), Id(6251)}) {
+    GrioFrame pic;
+    ASSERT_TRUE(grio_get_frame(MKREF(id, 0), &pic)) << id;
+    EXPECT_EQ(pic.bm.w, 320);
+    EXPECT_EQ(pic.bm.h, 400);
+    uint8_t rgb[768];
+    EXPECT_TRUE(grio_compound_palette(id, rgb)) << id;
+  }
+  // 12 rows of four fields, the description area, the title, the name.
+  ASSERT_EQ(RefItemCount(6268), 12 * 4 + 3);
+  for (int i = 0; i < RefItemCount(6268); i++) {
+    const uint8_t* r = static_cast<const uint8_t*>(RefLockItem(MKREF(6268, unsigned(i))));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(RefItemSize(MKREF(6268, unsigned(i))), 8u);
+    const int x0 = r[0] | r[1] << 8, y0 = r[2] | r[3] << 8, x1 = r[4] | r[5] << 8, y1 = r[6] | r[7] << 8;
+    EXPECT_LT(x0, x1);
+    EXPECT_LT(y0, y1);
+    EXPECT_LE(x1, 320);
+    EXPECT_LE(y1, 400);
+    ResUnlockData(6268);
+  }
 }
