@@ -71,7 +71,7 @@ void HoopTest::lay_course(int n, const std::vector<int>& special) {
 
 void HoopTest::step(double x, double y, double t) {
   sim_C_time = int64_t(std::llround(t * 65536));
-  MoveObj(aircraft, V(x, y, 800));
+  MoveObj(aircraft, V(x, y, z_));
   aircraft_hoop_physics(nullptr);
 }
 

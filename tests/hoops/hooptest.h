@@ -19,13 +19,13 @@ class HoopTest : public TapeTest {
   void lay_course(int n, const std::vector<int>& special = {});
   // Hoop i's x (physics units).
   static double hoop_x(int i) { return 1000 - 100.0 * i; }
-  // The aircraft at (x, y, 800), the clock at t; one step of the course.
+  // The aircraft at (x, y, z_), the clock at t; one step of the course.
   void step(double x, double y, double t);
   // Flown west at 50 m/s on to x1 at lateral offset y, a step every
   // 0.05 s. The flight starts at x 1051.3 at clock 0, so no step lands on
   // a hoop's plane.
   void fly_to(double x1, double y);
-  double x_ = 1051.3, t_ = 0;
+  double x_ = 1051.3, t_ = 0, z_ = 800;
 
   static std::vector<std::string> hoop_texts();
 };

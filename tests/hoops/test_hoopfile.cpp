@@ -5,7 +5,9 @@
 
 #include <filesystem>
 
+#include "aircraft.h"
 #include "hooptest.h"
+#include "pelorglob.h"
 #include "pelorobjs.h"
 #include "recording.h"
 
@@ -177,6 +179,49 @@ TEST_F(HoopFile, ACourseIsLiftedSoItsLowestHoopIs128OverTheGround) {
   write_bytes("genpile/hoop000.dat", hoop_course_bytes(sample_course(0)));
   ASSERT_TRUE(hoop_load_course(0));
   EXPECT_EQ(recorder_z_offset, F(0)) << "no hoops, no offset";
+}
+
+TEST_F(HoopFile, AFirstPlaceKeepsItsTapeAsTheBestRunAndItsRecord) {
+  make_world(4, 4);
+  aircraft_obj = aircraft;
+  // Four hoops along -x at 128 over the flat ground, so the course keeps
+  // its height.
+  HoopCourseFile c = sample_course(4);
+  for (int i = 0; i < 4; i++) {
+    HoopEntry& e = c.hoops[size_t(i)];
+    e.rec = HoopRecord{};
+    e.rec.size = 20;
+    e.rec.number = uint16_t(i);
+    e.rec.kind = hoop_typed_kind(i, 4, 0);
+    e.position = V(hoop_x(i) / 3, 0, 128);
+    e.cell_x = e.cell_y = 0;
+  }
+  c.records = HoopRecords{};
+  write_bytes("genpile/hoop000.dat", hoop_course_bytes(c));
+  ASSERT_TRUE(hoop_load_course(0));
+  ASSERT_EQ(recorder_z_offset, F(0));
+  GhostRecording = new Recording(R(0), 20000, 0, 2);
+  hoops_running = 1;
+  use_aircraft = 2;
+  z_ = 384;
+  hoop_course_start();
+  fly_to(650, 0);
+  ASSERT_EQ(curHoopR.place, 1);
+  EXPECT_EQ(curHoopR.tape_open, 1);
+  // The finish shows for 3 s; then the tape closes.
+  for (int k = 0; k < 70 && curHoopR.tape_open; k++) step(600, 0, t_ + 0.05 * k);
+  EXPECT_EQ(curHoopR.tape_open, 0);
+  const std::vector<uint8_t> best = bytes_of("genpile/hoop000G.rec"), run = bytes_of(HOOP_RUN_TAPE);
+  EXPECT_GT(best.size(), 0u);
+  EXPECT_EQ(best, run);
+  const std::vector<uint8_t> file = bytes_of("genpile/hoop000.dat");
+  HoopRecords r;
+  hoop_get_records(file.data(), r);
+  EXPECT_EQ(r.split[0][3], curHoopR.split[3]);
+  EXPECT_EQ(r.code[0], 6 + 16 * 2);
+  EXPECT_FALSE(std::filesystem::exists("genpile/hoop000.dat.tmp"));
+  EXPECT_FALSE(std::filesystem::exists("genpile/hoop000G.rec.tmp"));
+  hoops_running = 0;
 }
 
 TEST_F(HoopFile, RecordsAreWrittenBackWholeAndNotIntoAReadOnlyCourse) {

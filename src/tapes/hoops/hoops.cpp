@@ -358,10 +358,7 @@ const char* get_hoop_record_file(int letter) {
 // ---------------------------------------------------------------- the run
 
 void hoop_course_start() {
-  if (curHoopR.running) {
-    hoop_course_fin();
-    if (curHoopR.tape_open) hoop_recording_closeshop();
-  }
+  hoop_course_stop();
   set_pref_func(Pref::cockpit, get_pref(Pref::inside_cockpit), false);
   std::memset(&curHoopR, 0, sizeof curHoopR);
   curHoopR.running = 1;
@@ -426,8 +423,9 @@ void hoop_recording_closeshop() {
       if (::access(hoop_file_name, W_OK) == 0 && best[0] && read_file(run, tape)) replace_whole(best, tape);
     }
     hoop_write_records();
+  } else if (have_run) {
+    del_file(run);
   }
-  if (have_run) del_file(run);
   hoop_log_update(false);
   curHoopR.tape_open = 0;
 }
