@@ -8,6 +8,7 @@
 #include "hooptest.h"
 #include "inputvars.h"
 #include "movra.h"
+#include "notepad.h"
 #include "pelorglob.h"
 #include "physics.h"
 #include "prefs.h"
@@ -247,4 +248,29 @@ TEST_F(HoopRunTest, TheSummaryAnswersANewFlightForAnyChoiceOrAnotherAircraft) {
   EXPECT_EQ(curHoopR.running, 1);
   EXPECT_EQ(curHoopR.next, 0);
   hoop_panels = saved;
+}
+
+TEST_F(HoopRunTest, TheNotepadSaysTheHoopsLeftAndTheSplitLineInLines) {
+  notepad_make();
+  lay_course(6);
+  hoop_course_start();
+  EXPECT_EQ(instruct_npad->font_mode, 2);
+  fly_to(850, 0);  // through 0 and 1, the first checkpoint
+  ASSERT_NE(hoop_message_time, R(0));
+  std::strcpy(hoop_split_line, "Split 0:02.10 Record 0:00.00 place 1 more");
+  hoop_notepad_write_text();
+  // Single blanks break the line, four at most.
+  EXPECT_STREQ(instruct_npad->text, "Left: 4 hoops\n\nSplit\n0:02.10\nRecord\n0:00.00\nplace 1 more");
+  // Once the run has ended only the split line is left; without a message
+  // due, nothing.
+  hoop_course_stop();
+  EXPECT_STREQ(instruct_npad->text, "") << "the tape closed clears the notepad";
+  EXPECT_EQ(instruct_npad->font_mode, 0);
+  std::strcpy(hoop_split_line, "Split  0:02.10");
+  hoop_message_time = R(1);
+  hoop_notepad_write_text();
+  EXPECT_STREQ(instruct_npad->text, "\nSplit  0:02.10") << "a double blank stays";
+  hoop_message_time = R(0);
+  hoop_notepad_write_text();
+  EXPECT_STREQ(instruct_npad->text, "");
 }
