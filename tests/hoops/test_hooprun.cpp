@@ -274,3 +274,46 @@ TEST_F(HoopRunTest, TheNotepadSaysTheHoopsLeftAndTheSplitLineInLines) {
   hoop_notepad_write_text();
   EXPECT_STREQ(instruct_npad->text, "");
 }
+
+TEST_F(HoopRunTest, APulsingHoopGrowsAndShrinksOverFourSeconds) {
+  lay_course(70);
+  for (int i = 0; i < 70; i++) hoop_rec(i)->kind |= HOOP_PULSING;
+  hoop_rec(1)->kind &= uint8_t(~HOOP_PULSING);
+  // No run: a phase of the hoop's index (1,024 / 65,536 s each) + 0.125 s.
+  struct Case {
+    int hoop;
+    double radius;
+  } idle[] = {{0, 2.5}, {1, 20}, {64, 22.5}, {2, 2.5 + 0.625}};
+  for (const Case& k : idle) EXPECT_NEAR(dbl(hoop_get_rad(k.hoop)), k.radius, 1e-3) << k.hoop;
+  // A run whose clock started at 10 s: the clock since then.
+  hoop_course_start();
+  curHoopR.start = curHoopR.start_copy = F(10);
+  struct Timed {
+    double clock, radius;
+  } timed[] = {{10.5, 10}, {12, 40}, {13, 20}, {14, 1}, {15.5, 30}};
+  for (const Timed& k : timed) {
+    sim_C_time = int64_t(k.clock * 65536);
+    EXPECT_NEAR(dbl(hoop_get_rad(0)), k.radius, 1e-3) << k.clock << " never below 1";
+  }
+}
+
+TEST_F(HoopRunTest, HoopsAreColouredByMarkKindAndDistanceFromTheNext) {
+  lay_course(12, {5});
+  color_hoops();
+  // No run: the kinds only (start, checkpoints, finish 14; plain 21;
+  // special 1).
+  EXPECT_EQ(hoop_rec(0)->colour, 14);
+  EXPECT_EQ(hoop_rec(1)->colour, 21);
+  EXPECT_EQ(hoop_rec(5)->colour, 1);
+  hoop_course_start();
+  fly_to(850, 0);  // through 0 and 1
+  fly_to(750, 500);  // past 2
+  fly_to(690, 0);  // through 3: 2 missed
+  color_hoops();
+  EXPECT_EQ(hoop_rec(1)->colour, 51);
+  EXPECT_EQ(hoop_rec(2)->colour, 55);
+  // Next expected 4: a third of the distance, at most 4 more.
+  EXPECT_EQ(hoop_rec(5)->colour, 1 + 0);
+  EXPECT_EQ(hoop_rec(7)->colour, 21 + 1);
+  EXPECT_EQ(hoop_rec(10)->colour, 21 + 2);
+}
