@@ -10,6 +10,11 @@
 
 std::vector<std::string> HoopTest::hoop_texts() {
   std::vector<std::string> t(47);
+  t[0] = "Finished in ";
+  t[1] = " over ";
+  t[2] = " hoops, missed ";
+  t[3] = "Not finished.";
+  t[4] = "Took";
   t[5] = "Missed ";
   t[6] = ", penalty ";
   t[7] = "Left: ";
@@ -36,6 +41,9 @@ void HoopTest::SetUp() {
   ResPile().strings(Id(HOOP_TEXTS), hoop_texts()).strings(Id(HOOP_NAMES), {"Course A", "Course B"}).open("strings.res");
   sim_C_time = 0;
   use_aircraft = 0;
+  pref_set_defaults(&prefs.e);
+  set_pref_store(&prefs);
+  use_prefs(&prefs.e);
   set_pref_func(Pref::ghost_plane, 0, false);
   hoop_startup();
 }
@@ -43,6 +51,7 @@ void HoopTest::SetUp() {
 void HoopTest::TearDown() {
   hoop_shutdown();
   aircraft_obj = nullptr;
+  prefs_forget();
   TapeTest::TearDown();
 }
 

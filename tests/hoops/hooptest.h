@@ -1,5 +1,5 @@
 // The hoop tests' common ground: the tape tests' scratch folder, flight
-// globals and object system, the hoop texts as string resource 564, and
+// globals and object system, preferences in memory, the hoop texts as string resource 564, and
 // courses laid in code: hoops 100 physics units apart along -x at height
 // 800, facing +x, so an aircraft flying west passes them in order.
 #pragma once
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hoops.h"
+#include "memprefs.h"
 #include "tapetest.h"
 
 class HoopTest : public TapeTest {
@@ -28,4 +29,7 @@ class HoopTest : public TapeTest {
   double x_ = 1051.3, t_ = 0, z_ = 800;
 
   static std::vector<std::string> hoop_texts();
+
+  // The preferences, at their defaults but the ghost off, in memory.
+  MemoryPrefs prefs;
 };

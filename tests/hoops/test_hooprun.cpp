@@ -317,3 +317,32 @@ TEST_F(HoopRunTest, HoopsAreColouredByMarkKindAndDistanceFromTheNext) {
   EXPECT_EQ(hoop_rec(7)->colour, 21 + 1);
   EXPECT_EQ(hoop_rec(10)->colour, 21 + 2);
 }
+
+TEST_F(HoopRunTest, TheResultLineSaysThePlaceTheTimeOrNoFinish) {
+  lay_course(4);
+  hoop_course_start();
+  struct Case {
+    int place;
+    double finish;
+    int missed;
+    const char* line;
+  } cases[] = {{2, 61.5, 0, "Took place 2"}, {-1, 75.5, 3, "Finished in 1:15.50 over 4 hoops, missed 3"},
+               {-1, 0, 1, "Not finished."}};
+  for (const Case& k : cases) {
+    curHoopR.place = int8_t(k.place);
+    curHoopR.split[3] = D(k.finish);
+    curHoopR.missed = int16_t(k.missed);
+    char line[128];
+    hoop_result_line(line, sizeof line);
+    EXPECT_STREQ(line, k.line);
+  }
+}
+
+TEST_F(HoopRunTest, TheSpaceBarChoosesTheLastCourseFlown) {
+  set_hoop_pref(2, 3);
+  const fbocode c = hoop_last_course_code();
+  EXPECT_EQ(c.kind, 3);
+  EXPECT_EQ(c.arg, 3);
+  EXPECT_EQ(c.flags, 2 * 32 + 2);
+  EXPECT_EQ(get_pref(Pref::hoop_course), 2 * 256 + 3);
+}

@@ -14,6 +14,7 @@
 #include "audio.h"
 #include "datapath.h"
 #include "dbg.h"
+#include "fbocode.h"
 #include "ghost.h"
 #include "inputvars.h"
 #include "loopserv.h"
@@ -881,6 +882,35 @@ int hoop_get_lfinish(Fixpoint& finish, int& missed, int& hoops, int& entries) {
   for (int r = 0; r < HOOP_RUNS; r++)
     if (curHoopD.split[r][3] != kZero) entries++;
   return curHoopR.place;
+}
+
+void hoop_result_line(char* out, int size) {
+  out[0] = 0;
+  Fixpoint finish;
+  int missed = 0, hoops = 0, entries = 0;
+  const int place = hoop_get_lfinish(finish, missed, hoops, entries);
+  if (place > 0 && place <= HOOP_RUNS) {
+    append_text(out, size, 4);
+    append_text(out, size, kPlaceTexts + place);
+  } else if (place != 0xFE && finish != kZero) {
+    char n[16];
+    append_text(out, size, 0);
+    append_time(out, size, finish);
+    append_text(out, size, 1);
+    std::snprintf(n, sizeof n, "%d", hoops);
+    append(out, size, n);
+    append_text(out, size, 2);
+    std::snprintf(n, sizeof n, "%d", missed);
+    append(out, size, n);
+  } else {
+    append_text(out, size, 3);
+  }
+}
+
+fbocode hoop_last_course_code() {
+  int group, index;
+  get_hoop_pref(group, index);
+  return fbocode{3, uint8_t(index), uint8_t(group * 32 + 2)};
 }
 
 void hoop_setup_grp(int group) {

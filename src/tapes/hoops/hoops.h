@@ -144,6 +144,13 @@ void hoop_current_name(char* out, int size);
 // The last run: its finish time, missed hoops, the course's hoop count,
 // the filled record entries and the place; 0xFE without a course.
 int hoop_get_lfinish(Fixpoint& finish, int& missed, int& hoops, int& entries);
+// The summary's result line for the last run: its place; else, finished,
+// its time, the hoop count and the missed hoops; else not finished.
+void hoop_result_line(char* out, int size);
+// The selection panel's space bar: the last course flown (preference 28)
+// as a chosen hoop course.
+struct fbocode;
+fbocode hoop_last_course_code();
 struct HoopCourseRow {
   char name[64];
   char pilot[HOOP_NAME];
