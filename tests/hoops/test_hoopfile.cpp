@@ -8,6 +8,7 @@
 #include "aircraft.h"
 #include "hooptest.h"
 #include "pelorglob.h"
+#include "prefs.h"
 #include "pelorobjs.h"
 #include "recording.h"
 
@@ -222,6 +223,32 @@ TEST_F(HoopFile, AFirstPlaceKeepsItsTapeAsTheBestRunAndItsRecord) {
   EXPECT_FALSE(std::filesystem::exists("genpile/hoop000.dat.tmp"));
   EXPECT_FALSE(std::filesystem::exists("genpile/hoop000G.rec.tmp"));
   hoops_running = 0;
+}
+
+TEST_F(HoopFile, ARecordOfAnAircraftOutsideTheFiveGivesNoGhost) {
+  make_world(4, 4);
+  set_pref_func(Pref::ghost_plane, 1, false);
+  std::filesystem::create_directories("genpile");
+  write_straight_tape("genpile/hoop000G.rec", 1000, 10);
+  GhostRecording = new Recording(R(0), 20000, 0, 0);
+  struct Case {
+    int32_t code;
+    bool ghost;
+  } cases[] = {{6 + 16 * 2, true}, {6 + 16 * 4, true}, {6 + 16 * 5, false}, {6 + 16 * 7, false}, {0, true}};
+  for (const Case& k : cases) {
+    HoopCourseFile c = sample_course(2);
+    c.records.code[0] = k.code;
+    write_bytes("genpile/hoop000.dat", hoop_course_bytes(c));
+    ASSERT_TRUE(hoop_load_course(0));
+    hoop_course_start();
+    EXPECT_EQ(hoop_ghost_available, k.ghost) << k.code;
+    hoop_course_stop();
+  }
+  // The table's row shows no aircraft for it either.
+  hoop_setup_grp(0);
+  EXPECT_STREQ(hoop_get_cinfo(0)->aircraft, "") << "code 0: aircraft 0, whose name is not in the test's texts";
+  EXPECT_EQ(hoop_get_cinfo(0)->hoops, 2);
+  EXPECT_EQ(hoop_get_cinfo(1)->hoops, -1) << "no file";
 }
 
 TEST_F(HoopFile, RecordsAreWrittenBackWholeAndNotIntoAReadOnlyCourse) {
