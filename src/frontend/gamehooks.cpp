@@ -17,6 +17,7 @@
 #include "flightfx.h"
 #include "certif.h"
 #include "hangars.h"
+#include "hoopkeys.h"
 #include "logrec.h"
 #include "pelorhooks.h"
 #include "pilotlog.h"
@@ -132,6 +133,7 @@ void install_game_hooks() {
   instructor_services.demo_play = demo_play;
   tapes_install();
   tapes_install_flight_hooks();
+  hoops_install();
   tape_loop.smoke = smoke_switch;
   tape_loop.set_smoke = set_smoke_switch;
   tape_loop.lesson = flight_lesson;

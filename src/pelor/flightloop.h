@@ -60,6 +60,9 @@ extern World* world;
 extern int keep_going;
 extern uint8_t fly_again, logging, instructing;
 // hoops_running (pelorglob.h): a hoop course runs.
+// The flight's code while it flies: the hoop summary may name another
+// course for the next flight.
+extern fbocode flight_code;
 extern int slewing;
 // This frame's step and its cap (0.25 s from frame 10 on).
 extern Fixpoint simulation_time_step, simulation_time_step_cap;

@@ -21,18 +21,21 @@
 #include "event.h"
 #include "flightfx.h"
 #include "flighthooks.h"
+#include "flightkeys.h"
 #include "flightinfo.h"
 #include "flightloop.h"
 #include "flightstep.h"
 #include "flugbau.h"
 #include "frames.h"
 #include "headset.h"
+#include "hoophooks.h"
 #include "inputvars.h"
 #include "land.h"
 #include "models.h"
 #include "movra.h"
 #include "notepad.h"
 #include "onscreen.h"
+#include "palette.h"
 #include "palfx.h"
 #include "pelorobjs.h"
 #include "pelor.h"
@@ -63,6 +66,7 @@ uint32_t crashSwitchTime = 0;
 Fixpoint physics_carry = Fixpoint::from_raw(0);
 FrameClock frame_clock;
 FrameProfile* frame_profile = nullptr;
+fbocode flight_code{};
 
 namespace {
 
@@ -107,6 +111,8 @@ QVec3 last_position{kZero, kZero, kZero};
 // The camera over the main window: the sun's flare reads it at the
 // frame's end, after the frame's own steps are done.
 std::optional<MinusXAxisCamera> main_camera;
+// The hoop run ended this frame: the summary follows the frame.
+bool hoop_run_over = false;
 
 std::chrono::steady_clock::time_point profile_start;
 // The time since the last mark goes to step s.
@@ -217,8 +223,8 @@ void call_me_often() {
 bool mainloop_dun_func(uint16_t, uint32_t, void* quit) {
   if (onscreen_ref || onscreen_buf[0]) onscreen_clear();
   if (hoops_running && !quit) {
-    // The course stops; the flight goes on.
-    hoops_running = 0;
+    // The run stops (or, stopped, starts again); the flight goes on.
+    flight_key_hooks.hoop_keyfunc(0, 0, reinterpret_cast<void*>(2));
     return true;
   }
   keep_going = 0;
@@ -258,6 +264,32 @@ void crash_text_step(int64_t now) {
     crash_time = -1;
     onscreen_clear();
   }
+}
+
+// After a run: the summary. Flying on rebuilds the screen the summary took
+// over; anything else ends the flight.
+void hoop_course_end() {
+  audio_suspend();
+  fbocode copy = flight_code;
+  const int answer = hoop_hooks.summary(copy);
+  if (answer != 0) {
+    reset_airplane_internals();
+    audio_wind_off();
+    audio_engine_off();
+    keep_going = 0;
+    if (answer == 1) {
+      flight_code = copy;
+      fly_again = 1;
+    }
+  } else {
+    LoadCokpit(&gModeData, -1);
+    if (curPelorMode == PELOR_MODE_PANEL && current_view())
+      current_view()->set_side_windows_full(get_pref(Pref::side_windows));
+    gr_set_pal(0, 256, World::palette->data());
+    if (gModeData.wireframe) gModeData.wireframe->trail.clear();
+    if (gpGameShell) frame_clock.last = frame_clock.previous = game_time_of_ticks(gpGameShell->GetTime());
+  }
+  audio_resume();
 }
 
 void pause_frame(grs_canvas* canvas) {
@@ -425,6 +457,8 @@ void run_frame() {
                !flight_instructor || flight_instructor->comments_all_positive(), dt);
     }
 
+    if (hoops_running) hoop_run_over = !hoop_hooks.frame(main ? main->canvas() : nullptr);
+
     profile_mark(FrameProfile::OVERLAYS);
     crash_text_step(now);
     if (view) flight_hooks.draw_vcr(view->page_canvas[view->drawing_page]);
@@ -445,6 +479,10 @@ void run_frame() {
     profile_mark(FrameProfile::JUDGE);
     if (view) view->frame_end();
     if (shell) shell->EndFrame();
+    if (hoops_running && hoop_run_over) {
+      hoop_run_over = false;
+      hoop_course_end();
+    }
   }
 
   profile_mark(FrameProfile::PRESENT);

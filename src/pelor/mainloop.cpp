@@ -20,6 +20,7 @@
 #include "event.h"
 #include "fastvessa.h"
 #include "flighthooks.h"
+#include "hoophooks.h"
 #include "flightfx.h"
 #include "flightloop.h"
 #include "flightstep.h"
@@ -163,6 +164,7 @@ void write_log_comment(fbocode code) {
   flight_hooks.end_flight();
   if (code.kind == 1 && flight_instructor) flight_instructor->end_lesson_comment();
   if (code.kind == 2) flight_hooks.free_flight_remark(crd_incrash != 0);
+  if (code.kind == 3) hoop_hooks.log_summary((code.flags >> 5) & 3, code.arg);
 }
 
 void start_flight_state(const fbocode& code, int plane, int location, const StartPlaces& places, int lesson_altitude,
@@ -283,6 +285,7 @@ void mainloop(int location, int small, int plane, fbocode& code) {
   SetupAircraftObject(smoke, dust);
   flight_hooks.sortie_tapes_start();
   arrow_init();
+  hoop_hooks.startup();
   loading_step();
   loading_step();
 
@@ -365,6 +368,8 @@ void mainloop(int location, int small, int plane, fbocode& code) {
     gr_set_pal(0, 256, World::palette->data());
     if (Cokpit* c = current_cokpit()) gModeData.wireframe = new Wireframe(*c);
     check_pref(Pref::camera);
+    if (code.kind == 3 && hoop_hooks.flight_start(((code.flags >> 5) & 3) * 64 + code.arg, location, plane))
+      hoops_running = 1;
 
     logging = code.kind != 4 ? 1 : 0;
     if (logging) flight_hooks.start_flight(code.kind, plane, location);
@@ -383,6 +388,7 @@ void mainloop(int location, int small, int plane, fbocode& code) {
     if (grd_canvas) gr_set_cliprect(0, 0, grd_canvas->bm.w, grd_canvas->bm.h);
     cur_frame_cnt = 0;
 
+    flight_code = code;
     while (keep_going) run_frame();
 
     // After the flight.
@@ -393,7 +399,8 @@ void mainloop(int location, int small, int plane, fbocode& code) {
     const bool crashed = crd_incrash != 0;
     if (logging) write_log_comment(code);
     if (crashed) flight_hooks.buy_new_plane(location, plane);
-    fbocode answer = code;
+    // The hoop summary may have chosen the next course.
+    fbocode answer = flight_code;
     if (!fly_again && still_playing_game) {
       answer = fbocode{0, uint8_t(location), 0};
       if (code.kind != 3) audio_engine_wind_shutdown();
@@ -418,6 +425,7 @@ void mainloop(int location, int small, int plane, fbocode& code) {
 
   // Teardown.
   flight_hooks.sortie_tapes_end();
+  hoop_hooks.shutdown();
   finishCrash(false);
   audio_wind_off();
   if (still_playing_game) audio_engine_wind_shutdown();

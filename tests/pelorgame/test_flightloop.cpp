@@ -12,6 +12,7 @@
 #include "chasecam.h"
 #include "graphics.h"
 #include "pelorglob.h"
+#include "flightkeys.h"
 #include "flightloop.h"
 #include "flightphys.h"
 #include "flightstep.h"
@@ -221,13 +222,18 @@ TEST_F(FlightLoopTest, TheEndFlightOperation) {
   EXPECT_TRUE(mainloop_dun_func('q', 4, nullptr));
   EXPECT_EQ(keep_going, 0);
   EXPECT_EQ(still_playing_game, 1);
-  // A hoop course without quit only stops the course.
+  // A hoop course without quit only stops the run: the run key.
   keep_going = 1;
   hoops_running = 1;
+  static intptr_t run_key = 0;
+  flight_key_hooks.hoop_keyfunc = [](uint16_t, uint32_t, void* action) {
+    run_key = reinterpret_cast<intptr_t>(action);
+    return true;
+  };
   mainloop_dun_func('q', 4, nullptr);
+  reset_flight_key_hooks();
   EXPECT_EQ(keep_going, 1);
-  EXPECT_EQ(hoops_running, 0);
-  hoops_running = 1;
+  EXPECT_EQ(run_key, 2);
   mainloop_dun_func('x', 4, reinterpret_cast<void*>(1));
   EXPECT_EQ(keep_going, 0);
   EXPECT_EQ(still_playing_game, 0);

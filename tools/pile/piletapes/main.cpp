@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   ResStartup();
-  const bool ok = piletapes::write_location_tapes("genpile") && piletapes::write_sample_pilot("genpile");
+  const bool ok = piletapes::write_location_tapes("genpile") && piletapes::write_hoop_courses("genpile") && piletapes::write_sample_pilot("genpile");
   ResShutdown();
   if (!ok) std::fprintf(stderr, "piletapes: the tapes are not all written\n");
   return ok ? 0 : 1;

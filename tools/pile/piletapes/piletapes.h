@@ -86,6 +86,9 @@ pathbuild::Flight super_path(const Location& where, double& seconds);
 // Every tow-plane and demonstration tape into genpile; false on the first
 // failure, said on standard error.
 bool write_location_tapes(const std::string& genpile);
+// The sixteen hoop courses "hoopNNN.dat" and the best-run tapes
+// "hoopNNNG.rec" of courses 0, 65, 130 and 195 into genpile.
+bool write_hoop_courses(const std::string& genpile);
 // The sample pilot "logs/pilot007.log" and its tapes "record/rec<n>.7" in
 // the game folder (the working folder), only when the log is missing.
 bool write_sample_pilot(const std::string& genpile);
