@@ -36,7 +36,7 @@ const std::vector<PileFile>& resource_files() {
         {6855, 6855}}},
       {"genpile/panel4.res",
        {{919, 932}, {493, 493}, {483, 483, 1}, {1101, 1105, 1}, {1107, 1111}, {1121, 1125}, {1127, 1131}, {1133, 1137},
-        {1139, 1143}, {1145, 1149}}},
+        {1139, 1143}, {1145, 1149}, {6250, 6251, 1}, {6268, 6268}}},
       {"genpile/scrnres.res", {{7400, 7400}, {7401, 7401, 1}, {1563, 1563, 1}, {1585, 1589, 1}, {1501, 1512, 1}, {1514, 1548, 1}}},
       {"genpile/terr4.res", {{155, 155}, {160, 160}, {290, 293}}},
       {"genpile/lessres.res", {{650, 655}, {657, 658}}},
@@ -47,7 +47,7 @@ const std::vector<PileFile>& resource_files() {
       {"genpile/soundfx.res", {{1200, 1215}, {1216, 1218}, {1224, 1224}, {1241, 1241}}},
       {"genpile/fbosound.res", {{1234, 1234}, {1245, 1252}}},
       {"engpile/strings.res",
-       {{550, 550}, {554, 557}, {563, 563}, {600, 602}, {604, 606}, {7450, 7450}}},
+       {{550, 550}, {554, 561}, {563, 598}, {600, 602}, {604, 606}, {7450, 7450}}},
   };
   return files;
 }
@@ -69,6 +69,11 @@ std::vector<std::string> plain_files() {
   // The location files, named by the location in two octal digits.
   for (const char* n : {"00", "01", "02", "03", "04", "05", "06", "07", "10", "11", "12"})
     names.push_back(std::string("genpile/fbo") + n + "res.res");
+  // Hoop courses: groups 0..3, indices 0..3 (octal names), four with the
+  // best run's tape.
+  for (int g = 0; g < 4; g++)
+    for (int i = 0; i < 4; i++) names.push_back("genpile/hoop" + std::to_string(g) + "0" + std::to_string(i) + ".dat");
+  for (const char* n : {"000", "101", "202", "303"}) names.push_back(std::string("genpile/hoop") + n + "G.rec");
   names.push_back("logs/pilot007.log");
   for (int f = 1; f <= 5; f++) names.push_back("record/rec" + std::to_string(f) + ".7");
   return names;
