@@ -22,6 +22,7 @@
 #include "pelorhooks.h"
 #include "pilotlog.h"
 #include "panels.h"
+#include "hoopanel.h"
 
 namespace {
 
@@ -134,6 +135,7 @@ void install_game_hooks() {
   tapes_install();
   tapes_install_flight_hooks();
   hoops_install();
+  install_hoop_panels();
   tape_loop.smoke = smoke_switch;
   tape_loop.set_smoke = set_smoke_switch;
   tape_loop.lesson = flight_lesson;

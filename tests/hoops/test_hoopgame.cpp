@@ -98,7 +98,7 @@ TEST_F(HoopGame, Course0IsFlownPastItsStartHoopBesideItsGhostAndStopped) {
   EXPECT_GT(text, 20);
   EXPECT_GT(changed, 5);
   // Stopped by the end-flight key, the run ends the flight: the summary
-  // without its panel leaves, and no second flies.
+  // panel is left with the game, and no second flies.
   EXPECT_FALSE(says("hoop second 9:")) << out;
   FlightRecord f{};
   int pref28 = -1;

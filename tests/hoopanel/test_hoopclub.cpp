@@ -1,0 +1,195 @@
+// A hoop course chosen in the clubhouse, headless on location 3's small
+// catalogue: p opens the middle stand's aircraft panel, its hoop page
+// chooses course 0; the aircraft starts behind the start hoop and, flown
+// straight, passes it (the clock starts and shows); the ghost flies
+// beside it; the end-flight key stops the run and the summary panel shows;
+// leaving it returns to the clubhouse; the log holds the run and
+// preference 28 the course. The panel is 320 x 400 in a window of 640 x
+// 480: a script's pointer position (x, y) is the screen's (x / 2, y x 5 /
+// 6).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "gametest.h"
+#include "hoopanel.h"
+#include "grio.h"
+#include "logrec.h"
+#include "pilotlog.h"
+#include "png_read.h"
+#include "res.h"
+
+namespace {
+
+const std::string kPile = " pile_path=" VELIVAR_GENPILE " lang_path=" VELIVAR_ENGPILE;
+
+std::string at(int frame, const std::string& what) { return std::to_string(frame) + " " + what + "\n"; }
+std::string click(int frame, int x, int y) {
+  return at(frame, "move " + std::to_string(2 * x) + " " + std::to_string((6 * y + 4) / 5)) +
+         at(frame + 2, "button left down") + at(frame + 3, "button left up");
+}
+std::string leave_from(int frame) {
+  std::string s;
+  for (int k = 0; k < 20; k++) s += at(frame + 40 * k, "press 0x10");
+  return s;
+}
+
+// The aircraft panel's hoop page and its first row; the summary's answers.
+constexpr int kHoopPageX = 284, kPageY = 380, kFirstRowY = 191;
+constexpr int kAnswerY = 382;
+int answer_x(int answer) { return 56 + 104 * answer; }
+
+class HoopClub : public GameTest {
+ protected:
+  std::string out;
+  int run(const std::string& script) {
+    write_file("gshell.ini", "[DebugOptions]\nDisableSound=1\n");
+    write_file("input.txt", script);
+    const std::string cmd = "VELIVAR_VIDEO=headless VELIVAR_INPUT=input.txt VELIVAR_CAPTURE=. VELIVAR_FRAME_MS=10 "
+                            "SDL_AUDIODRIVER=dummy timeout 200 " HOOPCLUB_EXE
+                            " fbo_movie_played=0 logfile=7 where=3" +
+                            kPile + " >out.txt 2>&1";
+    const int status = system(cmd.c_str());
+    out = read_file("out.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  bool says(const std::string& s) const { return out.find(s) != std::string::npos; }
+  // The ghost's distance at second s of the run, -1 when hidden or unsaid.
+  double ghost_at(int s) const {
+    const size_t at = out.find("hoop second " + std::to_string(s) + ":");
+    const size_t g = at == std::string::npos ? at : out.find("ghost ", at);
+    int shown = 0;
+    double d = -1;
+    if (g == std::string::npos || std::sscanf(out.c_str() + g, "ghost %d at %lf", &shown, &d) != 2) return -1;
+    return shown ? d : -1;
+  }
+};
+
+// The log's last hoop-run entry, and preference 28.
+bool last_hoop_run(FlightRecord& f, int& pref28) {
+  Datapath none{};
+  PilotLog log(&none, "logs/pilot007.log");
+  if (!log.ok()) return false;
+  const int last = log.last_record(LOG_HOOP);
+  PilotLogEntry e;
+  if (last < 0 || !log.read_entry(e, last)) return false;
+  f = flight_of(e);
+  const int p = log.first_record(LOG_PREFERENCES);
+  if (p < 0 || !log.read_entry(e, p)) return false;
+  pref28 = prefs_of(e).pref[28];
+  return true;
+}
+
+// Pixels of a capture (640 wide, the panel's 320 doubled) that differ from
+// item 0 of the pile's picture in the rows y0..y1 of the 320-wide screen.
+int differs(const PngImage& shot, Id id, int y0, int y1) {
+  const int f = ResOpenResFile(VELIVAR_GENPILE "/panel4.res", ROM_READ);
+  if (f < 0) return -1;
+  GrioFrame pic;
+  int n = -1;
+  if (grio_get_frame(MKREF(id, 0), &pic) && shot.w == 2 * pic.bm.w) {
+    n = 0;
+    for (int y = y0; y < y1; y++)
+      for (int x = 0; x < pic.bm.w; x++) n += pic.bm.bits[y * pic.bm.row + x] != shot.at(2 * x, y);
+  }
+  ResCloseResFile(f);
+  return n;
+}
+
+}  // namespace
+
+// Pixels of the panels' ink in the rows y0..y1 of a capture.
+int ink(const PngImage& p, int y0, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; y++)
+    for (int x = 0; x < p.w; x++) n += p.at(x, y) == HOOP_INK;
+  return n;
+}
+
+// The script to the stand's panel, its hoop page and course 0.
+const std::string kToCourse0 =
+    at(5, "press 0x39") + at(20, "press 0x19") + click(40, kHoopPageX, kPageY) + click(140, 160, kFirstRowY);
+
+TEST_F(HoopClub, Course0FromTheAircraftPanelIsFlownStoppedSummedUpAndLeft) {
+  ASSERT_EQ(run(kToCourse0 + at(600, "capture timing") + at(700, "capture later") + at(900, "capture ghost") +
+                at(1000, "press 0x10") + at(1150, "capture summary") + click(1200, answer_x(2), kAnswerY) +
+                at(1400, "capture clubhouse") + leave_from(1450)),
+            1)
+      << out;
+  EXPECT_TRUE(says("Thanks for playing")) << out;
+  // Behind the start hoop, flown straight, the aircraft passes it at once:
+  // the clock runs and hoop 1 is next.
+  EXPECT_TRUE(says("hoop second 1: course 0, running 1, clock running, next 1")) << out;
+  int beside = 0;
+  for (int s = 1; s <= 5; s++) {
+    const double d = ghost_at(s);
+    if (d >= 0 && d < 60) beside++;
+  }
+  EXPECT_GE(beside, 4) << "the ghost beside the aircraft\n" << out;
+  const PngImage timing = png_read8("timing.png"), later = png_read8("later.png"), ghost = png_read8("ghost.png"),
+                 summary = png_read8("summary.png"), club = png_read8("clubhouse.png");
+  ASSERT_EQ(timing.error + later.error + ghost.error + summary.error + club.error, "");
+  // The running time in the main window's top right, colour 7, moving on.
+  int text = 0, changed = 0;
+  for (int y = 0; y < 20; y++)
+    for (int x = timing.w - 80; x < timing.w; x++) {
+      text += timing.at(x, y) == 7;
+      changed += timing.at(x, y) != later.at(x, y);
+    }
+  EXPECT_GT(text, 20);
+  EXPECT_GT(changed, 5);
+  // The summary: its background with the title, the five places and the
+  // result line written on it.
+  EXPECT_GT(differs(summary, 6250, 0, 26), 100) << "the title";
+  EXPECT_GT(ink(summary, 68, 166), 40) << "the places 1 to 5";
+  EXPECT_GT(ink(summary, 188, 206), 40) << "the result line";
+  EXPECT_GT(differs(club, 6250, 0, 400), 100000) << "back in the clubhouse";
+  EXPECT_FALSE(says("hoop second 9:")) << "no second run\n" << out;
+  FlightRecord f{};
+  int pref28 = -1;
+  ASSERT_TRUE(last_hoop_run(f, pref28)) << out;
+  EXPECT_STREQ(f.comment, "Novice Hook: 0 finished runs in 1 run. No run finished.");
+  EXPECT_EQ(f.hoop_course(), 0);
+  EXPECT_EQ(pref28, 0);
+}
+
+// Fly again restarts the run in the same flight: its clock runs again from
+// the start hoop.
+TEST_F(HoopClub, FlyAgainInTheSummaryRestartsTheRun) {
+  ASSERT_EQ(run(kToCourse0 + at(400, "press 0x10") + click(550, answer_x(0), kAnswerY) + at(850, "press 0x10") +
+                click(1000, answer_x(2), kAnswerY) + leave_from(1200)),
+            1)
+      << out;
+  // Running, stopped and back before the start hoop, then running again.
+  const size_t first = out.find("clock running, next 1");
+  const size_t again = out.find("clock stopped, next 0", first);
+  EXPECT_NE(first, std::string::npos) << out;
+  EXPECT_NE(again, std::string::npos) << out;
+  EXPECT_NE(out.find("running 1, clock running, next 1", again), std::string::npos) << out;
+  FlightRecord f{};
+  int pref28 = -1;
+  ASSERT_TRUE(last_hoop_run(f, pref28)) << out;
+  EXPECT_STREQ(f.comment, "Novice Hook: 0 finished runs in 2 runs. No run finished.");
+}
+
+// Another course: the selection panel, a row opens the preview of that
+// course, whose fly button starts a new flight on it.
+TEST_F(HoopClub, AnotherCourseInTheSummaryFliesTheCourseChosenThroughItsPreview) {
+  ASSERT_EQ(run(kToCourse0 + at(400, "press 0x10") + click(550, answer_x(1), kAnswerY) + at(700, "capture selection") +
+                click(750, 160, 97) + at(900, "capture preview") + click(950, 56, 313) + at(1400, "press 0x10") +
+                click(1550, answer_x(2), kAnswerY) + leave_from(1750)),
+            1)
+      << out;
+  EXPECT_TRUE(says("hoop second 1: course 1, running 1")) << out;
+  const PngImage selection = png_read8("selection.png"), preview = png_read8("preview.png");
+  ASSERT_EQ(selection.error + preview.error, "");
+  EXPECT_GT(ink(selection, 68, 308), 400) << "the table of group 0's courses";
+  EXPECT_GT(differs(preview, 6251, 44, 220), 200) << "the course's description";
+  FlightRecord f{};
+  int pref28 = -1;
+  ASSERT_TRUE(last_hoop_run(f, pref28)) << out;
+  EXPECT_EQ(f.hoop_course(), 1);
+  EXPECT_EQ(pref28, 1);
+}
