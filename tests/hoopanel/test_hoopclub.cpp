@@ -193,3 +193,59 @@ TEST_F(HoopClub, AnotherCourseInTheSummaryFliesTheCourseChosenThroughItsPreview)
   EXPECT_EQ(f.hoop_course(), 1);
   EXPECT_EQ(pref28, 1);
 }
+
+namespace {
+
+// The hoop runs in the log.
+int hoop_runs() {
+  Datapath none{};
+  PilotLog log(&none, "logs/pilot007.log");
+  int n = 0;
+  for (int i = log.ok() ? log.first_record(LOG_HOOP) : -1; i >= 0; i = log.next_record(i)) n++;
+  return n;
+}
+
+// From the first run's summary to the selection panel.
+const std::string kToSelection = kToCourse0 + at(400, "press 0x10") + click(550, answer_x(1), kAnswerY);
+
+}  // namespace
+
+// In the selection the space bar flies the last course flown at once.
+TEST_F(HoopClub, SpaceInTheSelectionFliesTheLastCourseAgain) {
+  ASSERT_EQ(run(kToSelection + at(700, "press 0x39") + at(1100, "press 0x10") + click(1250, answer_x(2), kAnswerY) +
+                leave_from(1450)),
+            1)
+      << out;
+  EXPECT_EQ(hoop_runs(), 2) << out;
+  FlightRecord f{};
+  int pref28 = -1;
+  ASSERT_TRUE(last_hoop_run(f, pref28)) << out;
+  EXPECT_EQ(f.hoop_course(), 0);
+  EXPECT_EQ(pref28, 0);
+}
+
+// A group tab shows that group's table; scrolling down a line makes the
+// first row the group's second course.
+TEST_F(HoopClub, AGroupTabAndScrollingChooseTheRowsCourse) {
+  ASSERT_EQ(run(kToSelection + at(690, "capture novice") + click(700, 122, 39) + at(840, "capture club") +
+                click(850, 124, 323) + at(990, "capture scrolled") + click(1000, 160, 77) + at(1140, "capture preview") +
+                click(1150, 56, 313) + at(1600, "press 0x10") + click(1750, answer_x(2), kAnswerY) + leave_from(1950)),
+            1)
+      << out;
+  const PngImage novice = png_read8("novice.png"), club = png_read8("club.png"), scrolled = png_read8("scrolled.png");
+  ASSERT_EQ(novice.error + club.error + scrolled.error, "");
+  int changed = 0, moved = 0;
+  for (int y = 68; y < 308; y++)
+    for (int x = 0; x < novice.w; x++) {
+      changed += novice.at(x, y) != club.at(x, y);
+      moved += club.at(x, y) != scrolled.at(x, y);
+    }
+  EXPECT_GT(changed, 200) << "another group's table";
+  EXPECT_GT(moved, 200) << "the table a line on";
+  EXPECT_TRUE(says("course 65, running 1")) << out;
+  FlightRecord f{};
+  int pref28 = -1;
+  ASSERT_TRUE(last_hoop_run(f, pref28)) << out;
+  EXPECT_EQ(f.hoop_course(), 65);
+  EXPECT_EQ(pref28, 256 + 1);
+}
