@@ -45,6 +45,8 @@ TEST_F(HoopPanel, ThePilotsNameIsCutAtABlankOrDashUntilItFits) {
   EXPECT_STREQ(out, "Anna-Lena Berg (Pitts)");
   hoop_pilot_field(out, sizeof out, "No course", "", nullptr, 10);
   EXPECT_STREQ(out, "No course");
+  hoop_pilot_field(out, sizeof out, "", "Extra", nullptr, 10);
+  EXPECT_STREQ(out, "") << "an empty record's aircraft is not shown";
 
   // In the panels' font: the last word goes first, then letters.
   const int file = ResOpenResFile(VELIVAR_GENPILE "/panel4.res", ROM_READ);
@@ -60,7 +62,8 @@ TEST_F(HoopPanel, ThePilotsNameIsCutAtABlankOrDashUntilItFits) {
                {"Anna-Lena Berg (Pitts)", -1, "Anna-Lena (Pitts)"},
                {"Anna-Lena (Pitts)", 0, "Anna-Lena (Pitts)"},
                {"Anna-Lena (Pitts)", -1, "Anna (Pitts)"},
-               {"An (Pitts)", 0, "An (Pitts)"}};
+               {"An (Pitts)", 0, "An (Pitts)"},
+               {"(Pitts)", 0, ""}};
   for (const Case& k : cases) {
     hoop_pilot_field(out, sizeof out, "Anna-Lena Berg", "Pitts", font, width(k.fits) + k.room);
     EXPECT_STREQ(out, k.shown) << k.fits << " " << k.room;

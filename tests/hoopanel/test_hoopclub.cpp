@@ -225,23 +225,29 @@ TEST_F(HoopClub, SpaceInTheSelectionFliesTheLastCourseAgain) {
 }
 
 // A group tab shows that group's table; scrolling down a line makes the
-// first row the group's second course.
+// first row the group's second course; the preview's back button returns
+// to the same table.
 TEST_F(HoopClub, AGroupTabAndScrollingChooseTheRowsCourse) {
   ASSERT_EQ(run(kToSelection + at(690, "capture novice") + click(700, 122, 39) + at(840, "capture club") +
                 click(850, 124, 323) + at(990, "capture scrolled") + click(1000, 160, 77) + at(1140, "capture preview") +
-                click(1150, 56, 313) + at(1600, "press 0x10") + click(1750, answer_x(2), kAnswerY) + leave_from(1950)),
+                click(1150, 160, 313) + at(1290, "capture back") + click(1300, 160, 77) + click(1450, 56, 313) +
+                at(1900, "press 0x10") + click(2050, answer_x(2), kAnswerY) + leave_from(2250)),
             1)
       << out;
-  const PngImage novice = png_read8("novice.png"), club = png_read8("club.png"), scrolled = png_read8("scrolled.png");
-  ASSERT_EQ(novice.error + club.error + scrolled.error, "");
-  int changed = 0, moved = 0;
+  const PngImage novice = png_read8("novice.png"), club = png_read8("club.png"), scrolled = png_read8("scrolled.png"),
+                 back = png_read8("back.png");
+  ASSERT_EQ(novice.error + club.error + scrolled.error + back.error, "");
+  int changed = 0, moved = 0, same = 0;
   for (int y = 68; y < 308; y++)
     for (int x = 0; x < novice.w; x++) {
       changed += novice.at(x, y) != club.at(x, y);
       moved += club.at(x, y) != scrolled.at(x, y);
+      same += scrolled.at(x, y) == back.at(x, y);
     }
   EXPECT_GT(changed, 200) << "another group's table";
   EXPECT_GT(moved, 200) << "the table a line on";
+  // The preview's back button: the selection again at its group and line.
+  EXPECT_GT(same, 240 * novice.w - 1200) << "the same table back from the preview (the pointer aside)";
   EXPECT_TRUE(says("course 65, running 1")) << out;
   FlightRecord f{};
   int pref28 = -1;

@@ -256,7 +256,8 @@ void hoop_pilot_field(char* out, int size, const char* pilot, const char* aircra
   char name[HOOP_NAME + 1];
   std::snprintf(name, sizeof name, "%s", pilot);
   for (;;) {
-    if (aircraft && aircraft[0])
+    // A record without a pilot holds no run: no aircraft either.
+    if (aircraft && aircraft[0] && name[0])
       std::snprintf(out, size_t(size), "%s (%s)", name, aircraft);
     else
       std::snprintf(out, size_t(size), "%s", name);

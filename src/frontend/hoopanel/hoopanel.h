@@ -93,7 +93,8 @@ void hoopotron_draw_line(int row, const char* course, const char* pilot, const c
 void draw_hoop_field_string(const char* s, int field, bool right);
 // "%s (%s)" of the pilot and the aircraft, the name cut at a blank or dash
 // until it fits width (pixels) in the font; the pilot alone without an
-// aircraft.
+// aircraft; nothing without a pilot (a record holding no run) or when not
+// a letter of it fits.
 void hoop_pilot_field(char* out, int size, const char* pilot, const char* aircraft, const grs_font* font, int width);
 bool hoopotron_button_handler(uiEvent* ev, Region* reg, void* data);
 bool hoopotron_key_handler(uiEvent* ev, Region* reg, void* data);
