@@ -255,3 +255,30 @@ TEST_F(HoopClub, AGroupTabAndScrollingChooseTheRowsCourse) {
   EXPECT_EQ(f.hoop_course(), 65);
   EXPECT_EQ(pref28, 256 + 1);
 }
+
+// The summary's options: the ghost turned off is preference 24 and the run
+// flown again has none; another aircraft makes flying again a new flight
+// in it.
+TEST_F(HoopClub, TheSummarysGhostAndAircraftOptions) {
+  constexpr int kGhostX = 80, kPlaneX = 240, kOptionY = 351;
+  ASSERT_EQ(run(kToCourse0 + at(400, "press 0x10") + click(550, kGhostX, kOptionY) +
+                click(600, answer_x(0), kAnswerY) + at(1000, "press 0x10") + click(1150, kPlaneX, kOptionY) +
+                click(1200, answer_x(0), kAnswerY) + at(1700, "press 0x10") + click(1850, answer_x(2), kAnswerY) +
+                leave_from(2050)),
+            1)
+      << out;
+  const size_t again = out.find("clock stopped, next 0");
+  ASSERT_NE(again, std::string::npos) << out;
+  EXPECT_NE(out.find("clock running, next 1, ghost 0 at -1", again), std::string::npos) << "no ghost\n" << out;
+  EXPECT_EQ(hoop_runs(), 2) << "the aircraft's change made a new flight\n" << out;
+  FlightRecord f{};
+  int pref28 = -1;
+  ASSERT_TRUE(last_hoop_run(f, pref28)) << out;
+  EXPECT_EQ(f.aircraft, 1);
+  Datapath none{};
+  PilotLog log(&none, "logs/pilot007.log");
+  PilotLogEntry e;
+  const int p = log.first_record(LOG_PREFERENCES);
+  ASSERT_TRUE(p >= 0 && log.read_entry(e, p));
+  EXPECT_EQ(prefs_of(e).pref[24], 0);
+}
