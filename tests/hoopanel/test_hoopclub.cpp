@@ -282,3 +282,15 @@ TEST_F(HoopClub, TheSummarysGhostAndAircraftOptions) {
   ASSERT_TRUE(p >= 0 && log.read_entry(e, p));
   EXPECT_EQ(prefs_of(e).pref[24], 0);
 }
+
+// Leaving the selection that the summary opened leaves the flight: one run
+// in the log and the game goes on in the clubhouse.
+TEST_F(HoopClub, LeavingTheSelectionFromTheSummaryLeavesTheFlight) {
+  ASSERT_EQ(run(kToSelection + click(700, answer_x(2), kAnswerY) + at(900, "capture clubhouse") + leave_from(950)), 1)
+      << out;
+  EXPECT_TRUE(says("Thanks for playing")) << out;
+  EXPECT_EQ(hoop_runs(), 1) << out;
+  const PngImage club = png_read8("clubhouse.png");
+  ASSERT_EQ(club.error, "");
+  EXPECT_GT(differs(club, 6250, 0, 400), 100000) << "back in the clubhouse";
+}
