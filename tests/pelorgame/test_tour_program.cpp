@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "2d.h"
@@ -85,6 +86,33 @@ void expect_line(const PngImage& shot, Ref line) {
   EXPECT_EQ(others, 0);
 }
 
+// Rows of the view holding two thin lines of one colour side by side (the
+// health bars across the machine's screen): runs of 5 or more pixels whose
+// colour is not 4 rows above or below them.
+int bar_rows(const PngImage& shot) {
+  int rows = 0;
+  for (int y = 34; y < 225; y++) {
+    std::map<int, int> lines;  // colour: thin runs
+    for (int x = 62; x < 262;) {
+      const uint8_t c = at(shot, x, y);
+      int e = x;
+      bool thin = true;
+      while (e < 262 && at(shot, e, y) == c) {
+        thin = thin && at(shot, e, y - 4) != c && at(shot, e, y + 4) != c;
+        e++;
+      }
+      if (e - x >= 5 && thin) lines[c]++;
+      x = e;
+    }
+    for (const auto& l : lines)
+      if (l.second >= 2) {
+        rows++;
+        break;
+      }
+  }
+  return rows;
+}
+
 bool shows_picture(const PngImage& shot, Id id) {
   const int f = ResOpenResFile(VELIVAR_GENPILE "/panel4.res", ROM_READ);
   GrioFrame pic;
@@ -103,26 +131,26 @@ TEST_F(TourProgram, TheFirstRunToursTheClubhouseThenTheMachineShowsTheCredits) {
       "20 capture greeting\n25 press 0x39\n"       // the greeting at the welcome board
       "330 capture lessons\n335 press 0x39\n"      // the lessons board
       "540 press 0x39\n"                           // the radio
-      "830 capture machine1\n850 capture machine2\n"  // the game machine
-      "860 press 0x01\n"                           // Esc: the tour ends there
-      "862 key 0x48 down\n880 key 0x48 up\n"       // up to the machine
-      "885 press 0x1C\n"                           // Enter on it: the credits
-      "895 capture credits1\n900 press 0x39\n910 capture credits2\n915 press 0x39\n"
-      "925 capture credits3\n930 press 0x39\n945 capture back\n";
-  for (int k = 0; k < 20; k++) script += std::to_string(960 + 40 * k) + " press 0x10\n";
+      "900 capture machine1\n920 capture machine2\n"  // the game machine, the view settled
+      "930 press 0x01\n"                           // Esc: the tour ends there
+      "932 key 0x48 down\n950 key 0x48 up\n"       // up to the machine
+      "955 press 0x1C\n"                           // Enter on it: the credits
+      "965 capture credits1\n970 press 0x39\n980 capture credits2\n985 press 0x39\n"
+      "995 capture credits3\n1000 press 0x39\n1015 capture back\n";
+  for (int k = 0; k < 20; k++) script += std::to_string(1040 + 40 * k) + " press 0x10\n";
   ASSERT_EQ(run(script), 1) << out;
   EXPECT_TRUE(out.find("Thanks for playing Velivar 1.0!\n") != std::string::npos) << out;
 
   expect_line(png_read8("greeting.png"), MKREF(602, 4));
   expect_line(png_read8("lessons.png"), MKREF(602, 5));
 
-  // At the machine the view stands still while the tour waits: only its
-  // screen changes as the fighters move, within the screen's box.
+  // At the machine the viewer stands still while the tour waits: above the
+  // floor only the machine's screen changes, as the fighters move.
   const PngImage m1 = png_read8("machine1.png"), m2 = png_read8("machine2.png");
   ASSERT_EQ(m1.error + m2.error, "");
   expect_line(m1, MKREF(602, 7));
   int x0 = 320, y0 = 400, x1 = -1, y1 = -1, changed = 0;
-  for (int y = 0; y < 250; y++)
+  for (int y = 0; y < 150; y++)
     for (int x = 0; x < 320; x++)
       if (at(m1, x, y) != at(m2, x, y)) {
         changed++;
@@ -132,8 +160,9 @@ TEST_F(TourProgram, TheFirstRunToursTheClubhouseThenTheMachineShowsTheCredits) {
         y1 = std::max(y1, y);
       }
   EXPECT_GT(changed, 10);
-  EXPECT_LT(x1 - x0, 130);
-  EXPECT_LT(y1 - y0, 130);
+  EXPECT_LT(x1 - x0, 60);
+  EXPECT_LT(y1 - y0, 80);
+  EXPECT_GE(bar_rows(m1), 1) << "the two health bars: thin lines side by side";
 
   const Id order[] = {7592, 7593, 7591};
   for (int i = 0; i < 3; i++) {

@@ -16,6 +16,9 @@ namespace frontpile {
 namespace {
 
 constexpr double kStandOff = 0.45, kAircraftStandOff = 0.5;
+// Far enough from the game machine for its whole screen to show.
+constexpr double kMachineStandOff = 0.7;
+constexpr int kGameMachine = 12;
 constexpr double kWalkSpeed = 1.0;  // cubes a second
 constexpr double kTurnSpeed = 0.5;  // turns a second
 constexpr double kSample = 0.1;     // seconds between positions
@@ -39,7 +42,8 @@ double to_double(fix v) { return v / 65536.0; }
 // Where to stand before an object, facing it: in front of a model (its +y
 // turned by its heading), of a page (the side it is read from), or on the
 // room's side of an aircraft.
-Pose stand_before(const FboObject& o, double z) {
+Pose stand_before(int object, double z) {
+  const FboObject& o = objects[object];
   const double px = to_double(o.position.x), py = to_double(o.position.y);
   double nx, ny, off = kStandOff;
   if (o.kind == FBO_TEXT) {
@@ -61,6 +65,7 @@ Pose stand_before(const FboObject& o, double z) {
       ny = cy > 0 ? 1 : -1;
     }
   } else {
+    if (object == kGameMachine) off = kMachineStandOff;
     const double h = o.heading / 65536.0 * 2 * M_PI;
     nx = -std::sin(h);
     ny = std::cos(h);
@@ -132,12 +137,12 @@ bool write_tour(const std::string& folder, int location, const Bytes& building) 
     return false;
   }
   std::vector<KampfRecord> recs;
-  Pose at = stand_before(objects[0], z);
+  Pose at = stand_before(0, z);
   recs.push_back(record(KAMPF_POSITION, 0, at));
   // The first greeting is shown as the tour starts; one stop for each other.
   for (int g = 1; g < tour_greetings(location); g++) recs.push_back(record(KAMPF_WAIT, 0, at));
   for (int object : kWalk) {
-    const Pose next = stand_before(objects[object], z);
+    const Pose next = stand_before(object, z);
     leg(recs, at, next);
     at = next;
   }

@@ -107,10 +107,10 @@ void column(Model& m, double x, double y, double r, double z0, double z1, int n,
   }
 }
 
-// A picture on a plane facing +y at y, from x0 to x1 and z0 up to z1, its
-// top left at (x0, z1).
+// A picture on a plane facing +y at y, from x0 to x1 and z0 up to z1: seen
+// from its front (from +y) x1 is on the left, so its top left is at (x1, z1).
 void front_picture(Model& m, double x0, double x1, double z0, double z1, double y, Paint p) {
-  m.face({{x0, y, z1}, {x1, y, z1}, {x1, y, z0}, {x0, y, z0}}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {0, 1, 0}, p);
+  m.face({{x0, y, z1}, {x1, y, z1}, {x1, y, z0}, {x0, y, z0}}, {{1, 0}, {0, 0}, {0, 1}, {1, 1}}, {0, 1, 0}, p);
 }
 
 // body with a picture just in front of its face at y (facing +y).
@@ -180,9 +180,11 @@ FrontModel game_machine() {
   Build b;
   Model cabinet, screen, marquee;
   block(cabinet, {-0.17, -0.15, 0}, {0.17, 0.15, 0.82}, b.tex(T_BLUE_PAINT));
-  front_picture(screen, -0.14, 0.14, 0.42, 0.70, 0.15, b.tex(T_MACHINE_SCREEN));
-  front_picture(screen, -0.15, 0.15, 0.72, 0.8, 0.15, b.tex(T_LABEL));
-  front_picture(screen, -0.12, 0.12, 0.34, 0.4, 0.15, b.tex(T_HAZARD));
+  // The screen low enough that a player looking down at the machine sees
+  // all of it, the fighters' health bars along its top too.
+  front_picture(screen, -0.14, 0.14, 0.3, 0.58, 0.15, b.tex(T_MACHINE_SCREEN));
+  front_picture(screen, -0.15, 0.15, 0.64, 0.74, 0.15, b.tex(T_LABEL));
+  front_picture(screen, -0.12, 0.12, 0.2, 0.26, 0.15, b.tex(T_HAZARD));
   b.m = with_front(cabinet, 0.15, screen);
   return {FRONT_GAME_MACHINE, b.m.build(), b.textures};
 }
