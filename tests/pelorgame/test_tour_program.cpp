@@ -7,7 +7,8 @@
 #include <sys/wait.h>
 
 #include <cstring>
-#include <map>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "2d.h"
@@ -86,29 +87,32 @@ void expect_line(const PngImage& shot, Ref line) {
   EXPECT_EQ(others, 0);
 }
 
-// Rows of the view holding two thin lines of one colour side by side (the
-// health bars across the machine's screen): runs of 5 or more pixels whose
-// colour is not 4 rows above or below them.
-int bar_rows(const PngImage& shot) {
+// Rows of a part of the view (x0..x1, y0..y1) holding the two health bars
+// across the machine's screen: thin lines of one colour (runs of 3 or more
+// pixels whose colour is not 4 rows above or below them) starting 30 to 48
+// pixels apart, as the bars' red parts start 34 of the screen's 64 texels
+// apart whatever the health.
+int bar_rows(const PngImage& shot, int x0, int y0, int x1, int y1) {
   int rows = 0;
-  for (int y = 34; y < 225; y++) {
-    std::map<int, int> lines;  // colour: thin runs
-    for (int x = 62; x < 262;) {
+  x0 = std::max(x0, 62);
+  x1 = std::min(x1, 261);
+  for (int y = std::max(y0, 33); y <= std::min(y1, 225); y++) {
+    std::vector<std::pair<int, int>> lines;  // start, colour
+    for (int x = x0; x <= x1;) {
       const uint8_t c = at(shot, x, y);
       int e = x;
       bool thin = true;
-      while (e < 262 && at(shot, e, y) == c) {
+      while (e <= x1 && at(shot, e, y) == c) {
         thin = thin && at(shot, e, y - 4) != c && at(shot, e, y + 4) != c;
         e++;
       }
-      if (e - x >= 5 && thin) lines[c]++;
+      if (e - x >= 3 && thin) lines.push_back({x, c});
       x = e;
     }
+    bool bars = false;
     for (const auto& l : lines)
-      if (l.second >= 2) {
-        rows++;
-        break;
-      }
+      for (const auto& r : lines) bars = bars || (l.second == r.second && r.first - l.first >= 30 && r.first - l.first <= 48);
+    rows += bars;
   }
   return rows;
 }
@@ -162,7 +166,9 @@ TEST_F(TourProgram, TheFirstRunToursTheClubhouseThenTheMachineShowsTheCredits) {
   EXPECT_GT(changed, 10);
   EXPECT_LT(x1 - x0, 60);
   EXPECT_LT(y1 - y0, 80);
-  EXPECT_GE(bar_rows(m1), 1) << "the two health bars: thin lines side by side";
+  // Along the top of the screen, where the fighters move below them.
+  EXPECT_GE(bar_rows(m1, x0 - 10, y0 - 20, x1 + 10, y0), 1) << "the two health bars: thin lines side by side";
+  EXPECT_EQ(bar_rows(png_read8("lessons.png"), x0 - 10, y0 - 20, x1 + 10, y0), 0) << "no bars in the same place before the lessons board";
 
   const Id order[] = {7592, 7593, 7591};
   for (int i = 0; i < 3; i++) {
