@@ -88,30 +88,34 @@ void expect_line(const PngImage& shot, Ref line) {
 }
 
 // Rows of a part of the view (x0..x1, y0..y1) holding the two health bars
-// across the machine's screen: thin lines of one colour (runs of 3 or more
-// pixels whose colour is not 4 rows above or below them) starting 30 to 48
-// pixels apart, as the bars' red parts start 34 of the screen's 64 texels
-// apart whatever the health.
+// across the machine's screen: thin lines (pixels whose colour is not 4
+// rows above or below them), each of 18 to 34 pixels in one or two colours
+// (health left and lost), starting 30 to 48 pixels apart, as the bars of 23
+// texels start 34 of the screen's 64 texels apart.
 int bar_rows(const PngImage& shot, int x0, int y0, int x1, int y1) {
   int rows = 0;
   x0 = std::max(x0, 62);
   x1 = std::min(x1, 261);
   for (int y = std::max(y0, 33); y <= std::min(y1, 225); y++) {
-    std::vector<std::pair<int, int>> lines;  // start, colour
-    for (int x = x0; x <= x1;) {
-      const uint8_t c = at(shot, x, y);
-      int e = x;
-      bool thin = true;
-      while (e <= x1 && at(shot, e, y) == c) {
-        thin = thin && at(shot, e, y - 4) != c && at(shot, e, y + 4) != c;
-        e++;
+    std::vector<int> starts;  // of the thin lines of a bar's length
+    int line = -1, colours = 0;
+    uint8_t last = 0;
+    for (int x = x0; x <= x1 + 1; x++) {
+      const bool thin = x <= x1 && at(shot, x, y - 4) != at(shot, x, y) && at(shot, x, y + 4) != at(shot, x, y);
+      if (thin && line >= 0 && at(shot, x, y) != last) colours++;
+      if (thin && line < 0) {
+        line = x;
+        colours = 1;
       }
-      if (e - x >= 3 && thin) lines.push_back({x, c});
-      x = e;
+      if (!thin && line >= 0) {
+        if (x - line >= 18 && x - line <= 34 && colours <= 2) starts.push_back(line);
+        line = -1;
+      }
+      if (x <= x1) last = at(shot, x, y);
     }
     bool bars = false;
-    for (const auto& l : lines)
-      for (const auto& r : lines) bars = bars || (l.second == r.second && r.first - l.first >= 30 && r.first - l.first <= 48);
+    for (int l : starts)
+      for (int r : starts) bars = bars || (r - l >= 30 && r - l <= 48);
     rows += bars;
   }
   return rows;
@@ -166,9 +170,9 @@ TEST_F(TourProgram, TheFirstRunToursTheClubhouseThenTheMachineShowsTheCredits) {
   EXPECT_GT(changed, 10);
   EXPECT_LT(x1 - x0, 60);
   EXPECT_LT(y1 - y0, 80);
-  // Along the top of the screen, where the fighters move below them.
-  EXPECT_GE(bar_rows(m1, x0 - 10, y0 - 20, x1 + 10, y0), 1) << "the two health bars: thin lines side by side";
-  EXPECT_EQ(bar_rows(png_read8("lessons.png"), x0 - 10, y0 - 20, x1 + 10, y0), 0) << "no bars in the same place before the lessons board";
+  // Along the top of the screen, above the fighters wherever they are.
+  EXPECT_GE(bar_rows(m1, x0 - 40, y0 - 70, x1 + 40, y0), 1) << "the two health bars: thin lines side by side";
+  EXPECT_EQ(bar_rows(png_read8("lessons.png"), x0 - 40, y0 - 70, x1 + 40, y0), 0) << "no bars in the same place before the lessons board";
 
   const Id order[] = {7592, 7593, 7591};
   for (int i = 0; i < 3; i++) {
