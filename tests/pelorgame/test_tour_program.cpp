@@ -1,6 +1,6 @@
 // The first run of a fresh game folder on the sample pile, played as a
 // program: location 3's guided tour with its lines and the key prompt in
-// the help strip at two stops, the fighting game moving on the game
+// the help strip at two stops (a q pressed while it walks does not leave), the fighting game moving on the game
 // machine's screen at the tour's stop there, then the machine's credits:
 // the three pictures in their order.
 #include <gtest/gtest.h>
@@ -137,6 +137,7 @@ TEST_F(TourProgram, TheFirstRunToursTheClubhouseThenTheMachineShowsTheCredits) {
   std::string script =
       "5 press 0x39\n"
       "20 capture greeting\n25 press 0x39\n"       // the greeting at the welcome board
+      "100 press 0x10\n"                           // walking: q does not leave during the tour
       "330 capture lessons\n335 press 0x39\n"      // the lessons board
       "540 press 0x39\n"                           // the radio
       "900 capture machine1\n920 capture machine2\n"  // the game machine, the view settled
