@@ -1,6 +1,10 @@
 // The game's hooks into the folders above it: the pilot log and the front
 // end, and a flight's into the judge and the pilot log.
+#include "credits.h"
+#include "fbohooks.h"
 #include "fbomain.h"
+#include "kampf.h"
+#include "phite.h"
 #include "flighthooks.h"
 #include "flightkeys.h"
 #include "flightlesson.h"
@@ -141,4 +145,17 @@ void install_game_hooks() {
   tape_loop.head_turn = head_turn;
   tape_loop.particles = particles_on;
   tape_loop.clear_smoke = clear_smoke;
+  fbo_hooks.credits_go = credits_go;
+  fbo_hooks.flugenkampf = flugenkampf;
+  fbo_hooks.kampf_recording = kampf_recording;
+  fbo_hooks.flugenstring = flugenstring;
+  fbo_hooks.kampf_waiting = kampf_is_waiting;
+  fbo_hooks.flugenkampf_start = flugenkampf_start;
+  fbo_hooks.flugenkampf_stop = flugenkampf_stop;
+  fbo_hooks.flugenkampf_next = flugenkampf_next;
+  fbo_hooks.flugenkampf_hkey = flugenkampf_hkey;
+  fbo_hooks.phite_prepare = phite_prepare;
+  fbo_hooks.phite_tick = phite_tick;
+  fbo_hooks.phite_over = phite_over;
+  fbo_hooks.phite_hotkey = phite_hotkey;
 }

@@ -33,6 +33,8 @@
 namespace {
 
 const std::string kPile = " pile_path=" VELIVAR_GENPILE " lang_path=" VELIVAR_ENGPILE;
+// A first run plays the clubhouse's tour; walks of their own skip it.
+const std::string kNoTour = " fbo_movie_played=0";
 
 struct ProgramTest : GameTest {
   std::string out;
@@ -953,7 +955,7 @@ TEST_F(ProgramTest, AWindowClosedInTheClubhouseEndsThroughTheOuterLoop) {
 TEST_F(ProgramTest, AWalkThroughTheClubhouseToAFlightAndBack) {
   const FrontScreens screens;
   ASSERT_EQ(screens.error, "");
-  ASSERT_EQ(run(kClubhouseScript + leave_from(750), kPile), 1) << out;
+  ASSERT_EQ(run(kClubhouseScript + leave_from(750), kNoTour + kPile), 1) << out;
   EXPECT_TRUE(says("Thanks for playing Velivar 1.0!\n")) << out;
   EXPECT_FALSE(says("CRASHED")) << out;
   EXPECT_TRUE(std::filesystem::exists("logs/pilot000.log"));
@@ -1020,7 +1022,7 @@ TEST_F(ProgramTest, AWalkThroughTheClubhouseToAFlightAndBack) {
 // The same flight on a real X display (a virtual one).
 TEST_F(ProgramTest, AFreeFlightFliesUnderXvfb) {
   if (system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-  ASSERT_NO_FATAL_FAILURE(run_xvfb("16 capture a\n216 capture b\n221 press 0x10\n" + leave_from(231), "+fly" + kPile));
+  ASSERT_NO_FATAL_FAILURE(run_xvfb("16 capture a\n216 capture b\n221 press 0x10\n" + leave_from(231), "+fly" + kNoTour + kPile));
   const PngImage a = png_read8("a.png"), b = png_read8("b.png");
   ASSERT_EQ(a.error + b.error, "");
   EXPECT_NE(a.pixels, b.pixels);
@@ -1029,7 +1031,7 @@ TEST_F(ProgramTest, AFreeFlightFliesUnderXvfb) {
 // The same walk on a real X display (a virtual one).
 TEST_F(ProgramTest, AWalkThroughTheClubhouseUnderXvfb) {
   if (system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-  ASSERT_NO_FATAL_FAILURE(run_xvfb(kClubhouseScript + leave_from(750), kPile));
+  ASSERT_NO_FATAL_FAILURE(run_xvfb(kClubhouseScript + leave_from(750), kNoTour + kPile));
   EXPECT_TRUE(std::filesystem::exists("logs/pilot000.log"));
   check_walk(out);
 }
