@@ -22,6 +22,8 @@
 namespace {
 
 const std::string kPile = " pile_path=" VELIVAR_GENPILE " lang_path=" VELIVAR_ENGPILE;
+// A fresh game folder's first visit plays the guided tour; these runs skip it.
+const std::string kNoTour = " fbo_movie_played=0";
 
 struct Route : GameTest {
   std::string out;
@@ -29,7 +31,7 @@ struct Route : GameTest {
     write_file("input.txt", script);
     const std::string cmd = std::string("VELIVAR_VIDEO=headless VELIVAR_INPUT=input.txt VELIVAR_CAPTURE=. ") +
                             "VELIVAR_FRAME_MS=10 SDL_AUDIODRIVER=dummy timeout 120 " PELOR_EXE + kPile +
-                            " >out.txt 2>&1";
+                            kNoTour + " >out.txt 2>&1";
     const int status = system(cmd.c_str());
     out = read_file("out.txt");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
