@@ -457,6 +457,8 @@ void BM_FrontEndWalk(benchmark::State& state) {
     // The rest: the shell's frame, the page shown and the pumps.
     state.counters["%present"] = 100.0 * double(f.pass_ns - parts) / pass;
   }
+  // The start on the fixed clock, the title's wait passing in frames.
+  state.counters["start_ms"] = double(f.startup_ns) / 1e6;
   state.counters["stations"] = f.reached;
   state.counters["looked_at"] = f.seen;
   state.counters["laps"] = f.laps;
