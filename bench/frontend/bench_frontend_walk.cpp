@@ -52,7 +52,7 @@ bool same_spot(const g3s_vector& a, const g3s_vector& b) { return a.x == b.x && 
 // Whether a walk from a to b in small steps goes through untouched by the
 // walls and the solid objects.
 bool clear_way(const g3s_vector& a, const g3s_vector& b) {
-  constexpr fix kStep = FIX_UNIT / 64;
+  constexpr fix kStep = FIX_UNIT / 32;
   const fix dx = b.x - a.x, dy = b.y - a.y;
   const int steps = int(std::max(std::abs(dx), std::abs(dy)) / kStep) + 1;
   g3s_vector at = a;
@@ -88,8 +88,10 @@ std::vector<g3s_vector> way(const g3s_vector& a, const g3s_vector& b) {
   std::vector<double> cost(kSpots, -1);
   std::vector<int> from(kSpots, -1);
   std::vector<bool> done(kSpots, false);
+  // The search starts and ends at spots near a and b.
+  constexpr double kNear = FIX_UNIT * 3.0 / 8;
   for (int i = 0; i < kSpots; i++)
-    if (clear_way(a, spot(i))) cost[i] = apart(a, spot(i));
+    if (apart(a, spot(i)) <= kNear && clear_way(a, spot(i))) cost[i] = apart(a, spot(i));
   int end = -1;
   for (;;) {
     int i = -1;
@@ -97,7 +99,7 @@ std::vector<g3s_vector> way(const g3s_vector& a, const g3s_vector& b) {
       if (!done[j] && cost[j] >= 0 && (i < 0 || cost[j] < cost[i])) i = j;
     if (i < 0) break;
     done[i] = true;
-    if (clear_way(spot(i), b)) {
+    if (apart(spot(i), b) <= kNear && clear_way(spot(i), b)) {
       end = i;
       break;
     }
@@ -273,6 +275,7 @@ struct Run {
   int out = -1;
   int calls = 0;
   int64_t pass_began = 0;
+  int64_t planning_ns = 0;  // the walk's planning, in the first pass
   Figures f;
 };
 Run run;
@@ -323,10 +326,13 @@ int16_t timed_loop(_loopmode* mode) {
   const int64_t began = now_ns();
   const int call = ++run.calls;
   if (call == 2) {
-    run.f.startup_ns = began - run.started;
+    run.f.startup_ns = began - run.started - run.planning_ns;
     if (run.kind == STARTUP) hand_back();
   }
-  if (call == 1) plan_walk();
+  if (call == 1 && run.kind != STARTUP) {
+    plan_walk();
+    run.planning_ns = now_ns() - began;
+  }
   const int timed = call - 1 - run.warmup;  // passes since the first timed one began
   if (timed == 0) std::fill(std::begin(run.f.part_ns), std::end(run.f.part_ns), 0);
   if (timed > 0) {
