@@ -164,25 +164,25 @@ void plan_walk() {
   const g3s_vector start = viewer_position;
   const g3s_angles facing = viewer_orientation;
   std::vector<g3s_vector> stands;
-  std::vector<int> objects;
+  std::vector<int> looks;  // the object looked at from each
   for (int k = 0; k < FBO_WARP_STATIONS; k++) {
     const int o = warp_list[k];
     if (o >= num_fbo_objects) continue;
     fbo_warp_to_object(o);
     stands.push_back(viewer_position);
-    objects.push_back(o >= 4 && o <= 8 ? FBO_MIDDLE_STATION : o);
+    looks.push_back(o >= 4 && o <= 8 ? FBO_MIDDLE_STATION : o);
   }
   viewer_position = start;
   viewer_orientation = facing;
   walker = Walker{};
   if (stands.empty()) return;
   for (const g3s_vector& p : way(start, stands[0])) walker.legs.push_back({p, -1});
-  walker.legs.back().face = objects[0];
+  walker.legs.back().face = looks[0];
   walker.lap_begins = walker.legs.size();
   for (size_t k = 1; k <= stands.size(); k++) {
     const size_t to = k % stands.size();
     for (const g3s_vector& p : way(stands[k - 1], stands[to])) walker.legs.push_back({p, -1});
-    walker.legs.back().face = objects[to];
+    walker.legs.back().face = looks[to];
   }
 }
 
