@@ -372,11 +372,20 @@ bool key_taken(uint16_t, uint32_t, void*) { return true; }
 bool run_child(Case kind, int viewmode, bool real_clock, bool key, Figures& out) {
   char dir[] = "/tmp/bench_frontend_walk_XXXXXX";
   if (!mkdtemp(dir)) return false;
+  std::error_code ec;
   int fds[2];
-  if (pipe(fds) != 0) return false;
+  if (pipe(fds) != 0) {
+    std::filesystem::remove_all(dir, ec);
+    return false;
+  }
   const int64_t started = now_ns();
   const pid_t pid = fork();
-  if (pid < 0) return false;
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    std::filesystem::remove_all(dir, ec);
+    return false;
+  }
   if (pid == 0) {
     close(fds[0]);
     alarm(300);  // a hung game ends here, not the benchmark
@@ -433,7 +442,6 @@ bool run_child(Case kind, int viewmode, bool real_clock, bool key, Figures& out)
     std::string line;
     while (std::getline(log, line)) fprintf(stderr, "  game: %s\n", line.c_str());
   }
-  std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   return ok;
 }
