@@ -18,6 +18,7 @@
 #include "certif.h"
 #include "hangars.h"
 #include "logrec.h"
+#include "opanel.h"
 #include "pelorhooks.h"
 #include "pilotlog.h"
 
@@ -105,6 +106,7 @@ void install_game_hooks() {
   pelor_hooks.fbo_close = fbo_close;
   pelor_hooks.draw_extra_banner = draw_extra_banner;
   flight_key_hooks.install_fbo_hotkeys = install_fbo_hotkeys;
+  opanel_install_hooks();
   flight_hooks.new_instructor = new_flight_lesson;
   flight_hooks.start_flight = start_flight;
   flight_hooks.end_flight = end_flight;
