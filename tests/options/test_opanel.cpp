@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "2d.h"
+#include "audio.h"
 #include "config.h"
+#include "flightkeys.h"
+#include "pelorhooks.h"
 #include "flightloop.h"
 #include "graphics.h"
 #include "hotkey.h"
@@ -538,6 +541,57 @@ TEST_F(OptionsPanel, TheLogbookTabInAFlightEndsIt) {
   });
   EXPECT_EQ(keep_going, 0);
   EXPECT_EQ(still_playing_game, 1);
+}
+
+// The recalibration key's warp: the panel opens on tab 8 and presses the
+// calibration button at once; the next opening is on tab 1 again.
+TEST_F(OptionsPanel, TheRecalibrationWarpOpensOnTheCalibration) {
+  opanel_install_hooks();
+  flight_key_hooks.panel_warp(8, 27);
+  int tab = 0;
+  bool running = false;
+  script = [&](int pass) {
+    if (pass == 1) {
+      tab = buttongroup;
+      running = opanel_cb != nullptr && buttonvals[27] == 1;
+      key(0x01);
+      key(0x39);
+    }
+  };
+  EXPECT_TRUE(flight_key_hooks.do_panel(nullptr, 0));
+  EXPECT_EQ(tab, 8);
+  EXPECT_TRUE(running);
+  passes = 0;
+  fly([&](int pass) {
+    if (pass == 1) {
+      tab = buttongroup;
+      running = opanel_cb != nullptr;
+      key(0x01);
+    }
+  });
+  EXPECT_EQ(tab, 1);
+  EXPECT_FALSE(running);
+  reset_flight_key_hooks();
+  reset_pelor_hooks();
+}
+
+// A volume click sets the test knob to the new level's volume and shows
+// the level beside the button's own picture.
+TEST_F(OptionsPanel, AVolumeClickSetsTheTestKnob) {
+  load({{Pref::master_volume, 2}});
+  hack_warp_group = 6;
+  bool drawn = false;
+  fly([&](int pass) {
+    if (pass == 1) click_button(15);
+    if (pass == 2) {
+      drawn = shows(buttons[15].picture, at(15)) &&
+              shows(Ref(buttons[15].second + 3), Point{short(at(15).x + 70), at(15).y});
+      key(0x01);
+    }
+  });
+  EXPECT_TRUE(drawn);
+  EXPECT_EQ(volknobs[AUDIO_KNOB_TEST].raw(), pvolumes[3].raw());
+  EXPECT_EQ(get_pref(Pref::master_volume), 3);
 }
 
 // Without its marks resource the panel's start-up answers 1 and takes no
