@@ -550,6 +550,8 @@ int16_t panel_lm_enter(_loopmode* m) {
   if (!p->panel_canvas || !p->clean_canvas) {
     free_canvas(p->panel_canvas, false);
     free_canvas(p->clean_canvas, p->clean_is_memory);
+    mem_current.free(p->saved_palette);
+    p->saved_palette = nullptr;
     return 6;
   }
   if (grd_device_table && grd_device_table->set_focus) grd_device_table->set_focus(0, 0);
