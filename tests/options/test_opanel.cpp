@@ -348,6 +348,47 @@ TEST_F(OptionsPanel, TheArrowsWrapRoundTheTabs) {
   }
 }
 
+// A click on the title shows the next tab (left button) or the one before
+// (right); while the calibration runs, title clicks, clicks on other tabs
+// and the arrows do nothing.
+TEST_F(OptionsPanel, TitleClicksStepTheTabsUnlessTheCalibrationRuns) {
+  struct Case {
+    int from;
+    bool left, calibrating;
+    int to;
+  } cases[] = {{8, true, false, 1}, {1, false, false, 8}, {5, true, false, 6}, {8, true, true, 8}, {8, false, true, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from * 10 + c.left + 100 * c.calibrating);
+    passes = 0;
+    hack_warp_group = static_cast<signed char>(c.from);
+    if (c.calibrating) hack_warp_button = 27;
+    int after_title = -1, after_tab = -1, after_key = -1;
+    fly([&](int pass) {
+      if (pass == 1) click(280, 50, c.left);
+      if (pass == 2) {
+        after_title = buttongroup;
+        click_tab(4);
+        after_tab = buttongroup;
+        if (c.calibrating) {
+          key(0x50);
+        } else {
+          key(0x01);
+        }
+      }
+      if (pass == 3) {
+        after_key = buttongroup;
+        key(0x01);
+        key(0x39);
+      }
+    });
+    EXPECT_EQ(after_title, c.to);
+    EXPECT_EQ(after_tab, c.calibrating ? 8 : 4);
+    if (c.calibrating) {
+      EXPECT_EQ(after_key, 8);
+    }
+  }
+}
+
 // A right click on a five-value button at 0 gives 4, a left click at 4
 // gives 0, each drawn at once; the haze is written when the panel closes.
 TEST_F(OptionsPanel, ClicksStepAFiveValueButtonRound) {
