@@ -23,6 +23,7 @@
 #include "hangars.h"
 #include "hoopkeys.h"
 #include "logrec.h"
+#include "opanel.h"
 #include "pelorhooks.h"
 #include "pilotlog.h"
 #include "panels.h"
@@ -114,6 +115,7 @@ void install_game_hooks() {
   panel_front_end.fbo_loopmode = fbo_loopmode;
   panel_front_end.location = &fbo_where;
   flight_key_hooks.install_fbo_hotkeys = install_fbo_hotkeys;
+  opanel_install_hooks();
   flight_hooks.new_instructor = new_flight_lesson;
   flight_hooks.start_flight = start_flight;
   flight_hooks.end_flight = end_flight;
