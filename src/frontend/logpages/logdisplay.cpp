@@ -84,7 +84,7 @@ const char* location_name(int l) {
 bool key_handler(uiEvent* ev, Region*, void* data) {
   if (ev->type != UI_EVENT_KBD_COOKED) return false;
   auto* d = static_cast<PilotLogDisplay*>(data);
-  if (d->editing()) return false;  // the field has it
+  if (d->editing()) return d->edit_key(ev);
   return d->take_key(ev->cooked());
 }
 
@@ -371,6 +371,11 @@ void PilotLogDisplay::edit_comment() {
   RegionExpose(&fields_[row], fields_[row].r);
 }
 
+bool PilotLogDisplay::edit_key(uiEvent* ev) {
+  _TextGadg* f = &fields_[edit_row_];
+  return textgadg_process_keybd(ev, f, f);
+}
+
 void PilotLogDisplay::end_edit() {
   if (!editing()) return;
   const int row = edit_row_;
@@ -623,7 +628,11 @@ void PilotLogDisplay::draw_totals() {
 }
 
 void PilotLogDisplay::update(bool full) {
-  if (!grd_screen_canvas) return;
+  if (!grd_screen_canvas) {
+    compute_mask();
+    shown_ = built_;
+    return;
+  }
   if (full) {
     if (panel_bg) {
       panel_draw_background();

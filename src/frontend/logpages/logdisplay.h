@@ -122,6 +122,8 @@ class PilotLogDisplay {
   // Comment editing on the selected row; its end writes the record back.
   void edit_comment();
   void end_edit();
+  // A key while editing goes to the field (Enter ends the editing).
+  bool edit_key(uiEvent* ev);
   bool editing() const { return edit_row_ >= 0; }
 
   uint8_t button_mask() const { return mask_; }

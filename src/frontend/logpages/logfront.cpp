@@ -26,6 +26,8 @@ namespace {
 const uint16_t kBackKeys[] = {0x11B, 0x111B, 0x120, 0x1120};
 const uint16_t kQuitKeys[] = {0x558, 0x578};
 constexpr int kPrefLine = 40;
+// The pile's fonts keep no room below their letters: a line's gap.
+constexpr int kLeading = 2;
 LogFrames lf_frames;
 ButtonDisplay lf_displays[1];
 Rect lf_rects[1];
@@ -74,6 +76,7 @@ void draw_prefs() {
   short w = 0, h = 0;
   gr_font_string_size(f, "Xgjpqy", &w, &h);
   if (h <= 0) return;
+  h = short(h + kLeading);
   gr_push_canvas(grd_screen_canvas);
   CursorHide(&r);
   grd_canvas->gc.fcolor = log_gui_style.text_color;

@@ -271,7 +271,7 @@ bool shelf(Art& a) {
     bg.rect(b.l, b.b - 10, b.r, b.b - 8, kGold);
     bg.rect(b.r - 1, b.t, b.r, b.b, kWoodDark);
   }
-  a.centred(bg, "PILOTS' LOGBOOKS", 320, 440, kFace, 2);
+  a.centred(bg, "PILOTS' LOGBOOKS", 320, 3, kFace, 2);
   const char* const labels[3] = {"Leave", "Open", "Logbooks"};
   const int xs[3] = {30, 520, 250};
   std::vector<Raster> up, down;
@@ -282,8 +282,6 @@ bool shelf(Art& a) {
   std::vector<Art::Box> r;
   for (int n = 0; n < 32; n++) r.push_back(book_box(n));
   for (int k = 0; k < 3; k++) r.push_back({xs[k], 432, xs[k] + 90, 432 + kButtonH});
-  // The third button lies under the title: no title where it stands.
-  bg.rect(xs[2], 428, xs[2] + 90, 472, kWoodDark);
   std::vector<Art::Item> ups, downs;
   for (int k = 0; k < 3; k++) {
     ups.push_back({&up[size_t(k)], xs[k], 432});
