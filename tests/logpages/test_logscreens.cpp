@@ -8,6 +8,7 @@
 
 #include "2d.h"
 #include "certif.h"
+#include "qzrand.h"
 #include "certscr.h"
 #include "config.h"
 #include "event.h"
@@ -453,6 +454,38 @@ TEST_F(Certificates, TheCertificateShowsItsTexts) {
     cert_lm_exit(m);
   }
   pilotlog_close();
+}
+
+// The crash remark on the sample pile's texts, fitted to the logbook's
+// comment field: a short comment gets a remark that fits the row when
+// wrapped; one that fills the row already gets only the joining text.
+TEST_F(Certificates, TheCrashRemarkFitsTheCommentField) {
+  grs_font* f = lock_font(LOG_FONT);
+  ASSERT_NE(f, nullptr);
+  const Rect column = log_rect(LOG_RECTS, LOG_COMMENT_COLUMN), row = log_rect(LOG_RECTS, LOG_FIRST_LINE);
+  const auto height = [&](std::string s) {
+    gr_font_string_wrap(f, s.data(), short(column.right - column.left - 43));
+    return int(gr_font_string_height(f, s.c_str()));
+  };
+  std::set<std::string> remarks;
+  for (int k = 0; k < 30; k++) {
+    char text[128] = "Free flight";
+    add_insult(text, 128, -1, -1);
+    EXPECT_EQ(std::string(text).rfind("Free flight ", 0), 0u) << text;
+    EXPECT_LE(height(text), row.bottom - row.top) << text;
+    remarks.insert(text);
+  }
+  EXPECT_GT(remarks.size(), 3u) << "remarks drawn at random";
+  std::string full;
+  for (int k = 0; k < 12; k++) full += "word ";
+  full += "end";
+  ASSERT_GE(full.size(), 60u);
+  ASSERT_GT(height(full + " Oops."), row.bottom - row.top);
+  char text[128];
+  strcpy(text, full.c_str());
+  add_insult(text, 128, -1, -1);
+  EXPECT_EQ(std::string(text), full + " ");
+  unlock_font(LOG_FONT);
 }
 
 }  // namespace
