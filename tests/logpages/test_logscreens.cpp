@@ -101,8 +101,22 @@ TEST_F(PostFlight, TheTapeQuestionKeepsOrDeletesTheTape) {
     SCOPED_TRACE(answer);
     make_tape(last);
     uint8_t asked = 0, state = 0, mask = 0, icon = 0;
+    int unlike_keep = -1;
+    const auto shows_keep = [&]() {
+      LogFrames frames;
+      const FrameDesc* fd = frames.get(MKREF(LOG_QUESTION_PICTURES, 0));
+      int n = 0;
+      for (int y = 0; y < fd->bm.h; y++)
+        for (int x = 0; x < fd->bm.w; x++) n += pixel(keep.left + x, keep.top + y) != fd->bm.bits[y * fd->bm.row + x];
+      return n;
+    };
     post_mortem(kAfterFlight, true,
-                {{[&](PilotLogDisplay*) { asked = plog_loopmode.state; }, click(answer ? drop : keep), {}},
+                {{[&](PilotLogDisplay*) {
+                    asked = plog_loopmode.state;
+                    unlike_keep = shows_keep();
+                  },
+                  click(answer ? drop : keep),
+                  {}},
                  {[&](PilotLogDisplay* d) {
                     state = plog_loopmode.state;
                     mask = d->button_mask();
@@ -112,6 +126,7 @@ TEST_F(PostFlight, TheTapeQuestionKeepsOrDeletesTheTape) {
                   {0x39}}});
     EXPECT_EQ(steps_run(), 2);
     EXPECT_EQ(asked, PLOG_QUESTION);
+    EXPECT_EQ(unlike_keep, 0) << "the keep button as drawn";
     EXPECT_EQ(state, PLOG_FLOWN);
     EXPECT_NE(mask & (1 << LOG_FLY_AGAIN), 0);
     EXPECT_EQ(icon, answer == 0);

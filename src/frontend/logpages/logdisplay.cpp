@@ -409,7 +409,8 @@ void PilotLogDisplay::compute_mask() {
 }
 
 void PilotLogDisplay::apply_mask() {
-  if (!buttons_made_) return;
+  // The question's two buttons keep their own looks.
+  if (!buttons_made_ || (mode_->state != PLOG_OPENED && mode_->state != PLOG_FLOWN)) return;
   const int row = built_.selected;
   const bool award = built_.index[row] >= 0 && built_.record[row].type == LOG_AWARD;
   if (mask_drawn_ && mask_ == shown_mask_ && award == shown_award_) return;
@@ -659,7 +660,7 @@ void PilotLogDisplay::update(bool full) {
   compute_mask();
   if (full) mask_drawn_ = false;
   apply_mask();
-  if (full && buttons_made_) RegionExpose(&buttons_, buttons_.r);
+  if (full && buttons_made_ && mode_->state == PLOG_QUESTION) RegionExpose(&buttons_, buttons_.r);
   if (changed || shown_totals_[0] != page_seconds || shown_totals_[1] != brought_forward) draw_totals();
   if (full || n.page != o.page) {
     char a[16], b[16];
