@@ -764,6 +764,9 @@ int16_t log_loopmode_loop(_loopmode* m) {
 
 int16_t log_loopmode_exit(_loopmode* m) {
   auto* lm = static_cast<_plogloopmode*>(m);
+  // A screen scheduled but not run (the page was left in the same pass)
+  // does not wait for the next opening; a rebuild keeps it.
+  if (lm->state != PLOG_ANSWERED) lm->nested = nullptr;
   if (lm->display) {
     lm->display->cleanup();
     delete lm->display;
