@@ -11,6 +11,7 @@
 #include "qzrand.h"
 #include "certscr.h"
 #include "config.h"
+#include "wsshell.h"
 #include "event.h"
 #include "cursors.h"
 #include "font.h"
@@ -469,6 +470,58 @@ TEST_F(Certificates, TheCertificateShowsItsTexts) {
     cert_lm_exit(m);
   }
   pilotlog_close();
+}
+
+// A shell whose every message pump clicks the mouse in the middle of the
+// screen, noting the certificate on show.
+class ClickingShell : public cWinShell {
+ public:
+  ClickingShell() : cWinShell(2, nullptr) {}
+  void BeginFrame() override {}
+  void EndFrame() override {}
+  int PumpMessages() override {
+    if (shown.empty() || shown.back() != clm.number) shown.push_back(clm.number);
+    for (uint8_t type : {MOUSE_LDOWN, MOUSE_LUP}) {
+      _qzMouseEvent ev{};
+      ev.x = 320;
+      ev.y = 240;
+      ev.type = type;
+      ev.buttons = type == MOUSE_LDOWN ? 1 : 0;
+      MousePushEvent(ev);
+    }
+    return 1;
+  }
+  std::vector<int> shown;
+};
+
+// Three awards of a flight are shown one after the other, a click each; a
+// fourth was never queued; the certificate's sound plays once.
+TEST_F(Certificates, TheAwardsOfAFlightAreShownInTurn) {
+  make_log(0, "Ann", 1);
+  use_pilot(0);
+  certif_clear_showlist();
+  {
+    DefaultPilotLog log;
+    for (int lesson : {4, 5, 6, 7}) {
+      const int index = log->start_flight(LOG_AWARD, 0, 0);
+      log->end_flight();
+      FlightRecord a;
+      log->read_current(a);
+      a.set_award_code(uint32_t(lesson));
+      log->write_current(a);
+      certif_add_to_showlist(index);
+    }
+  }
+  certif_sfx = 1244;
+  ClickingShell shell;
+  gpGameShell = &shell;
+  clm.number = -1;
+  show_new_awards();
+  gpGameShell = nullptr;
+  EXPECT_EQ(shell.shown, (std::vector<int>{4, 5, 6}));
+  EXPECT_EQ(certif_showlist_count(), 0);
+  EXPECT_EQ(certif_sfx, 0);
+  EXPECT_EQ(loopmode_current(), nullptr);
 }
 
 // The crash remark on the sample pile's texts, fitted to the logbook's
