@@ -81,10 +81,11 @@ class LogRun : public LogPagesTest {
       if (grio_get_frame(MKREF(id, i), &f)) v.push_back(Rect{f.x, f.y, short(f.x + f.bm.w), short(f.y + f.bm.h)});
     }
   }
-  static int ink(const PngImage& shot, const Rect& r) {
+  // Pixels of r in the colour (the logbook's ink as a rule).
+  static int ink(const PngImage& shot, const Rect& r, uint8_t colour = 1) {
     int n = 0;
     for (int y = r.top; y < r.bottom; y++)
-      for (int x = r.left; x < r.right; x++) n += shot.at(x, y) == 1;
+      for (int x = r.left; x < r.right; x++) n += shot.at(x, y) == colour;
     return n;
   }
   void open_pile() {
@@ -128,7 +129,9 @@ TEST_F(LogRun, AFreeFlightEndsOnItsLogbookRow) {
 TEST_F(LogRun, TheShelfTheSamplePilotsPagesAndACertificate) {
   std::filesystem::create_directories("logs");
   std::filesystem::copy(VELIVAR_GAME_DIR "/logs/pilot007.log", "logs/pilot007.log");
-  std::filesystem::copy(VELIVAR_GAME_DIR "/record", "record", std::filesystem::copy_options::overwrite_existing);
+  for (const auto& tape : std::filesystem::directory_iterator(VELIVAR_GAME_DIR "/record"))
+    std::filesystem::copy_file(tape.path(), "record" / tape.path().filename(),
+                               std::filesystem::copy_options::overwrite_existing);
   {
     PilotLog log(&pelorDatapath, "logs/pilot007.log");
     ASSERT_TRUE(log.ok());
@@ -168,6 +171,10 @@ TEST_F(LogRun, TheShelfTheSamplePilotsPagesAndACertificate) {
   EXPECT_EQ(outside(shot["page"], LOG_BACKGROUND, inside), 0);
   EXPECT_EQ(outside(shot["again"], LOG_BACKGROUND, inside), 0);
   EXPECT_GT(ink(shot["page"], log_rect(LOG_RECTS, LOG_FIRST_LINE + 5)), 10) << "the award's row";
+  // The sample flights' tapes put their icon, a face of colour 8, before
+  // the comment.
+  const Rect comment = log_rect(LOG_RECTS, LOG_COMMENT_COLUMN), row0 = log_rect(LOG_RECTS, LOG_FIRST_LINE);
+  EXPECT_GT(ink(shot["page"], Rect{short(comment.left + 1), row0.top, short(comment.left + 17), row0.bottom}, 8), 40);
   // The certificate: its wording, date and name in its rectangles.
   std::vector<Rect> cert = rects_of(7572);
   EXPECT_EQ(outside(shot["cert"], 7571, cert), 0);
