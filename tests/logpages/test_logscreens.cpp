@@ -357,6 +357,43 @@ TEST_F(Shelf, ChoosingABookMakesItsPilotCurrent) {
   EXPECT_TRUE(tape_exists(7)) << "another pilot's tape stays";
 }
 
+// A text turned by a quarter, a half and three quarters lies where the
+// unturned text's pixels go under that turn, clockwise, its colour 0 left
+// out.
+TEST_F(Shelf, TurnedTextIsTheTextTurned) {
+  grs_font* f = lock_font(LOG_FONT);
+  ASSERT_NE(f, nullptr);
+  short w = 0, h = 0;
+  gr_font_string_size(f, "Log 7", &w, &h);
+  const auto drawn = [&](int rotation) {
+    gr_push_canvas(grd_screen_canvas);
+    grd_canvas_table->clear(9);
+    grd_canvas->gc.font = f;
+    grd_canvas->gc.fcolor = 3;
+    gr_rstring(rotation, "Log 7", 100, 100);
+    gr_pop_canvas();
+    std::set<std::pair<int, int>> at;
+    for (int y = 0; y < 480; y++)
+      for (int x = 0; x < 640; x++) {
+        EXPECT_TRUE(pixel(x, y) == 9 || pixel(x, y) == 3);
+        if (pixel(x, y) == 3) at.insert({x - 100, y - 100});
+      }
+    return at;
+  };
+  const std::set<std::pair<int, int>> plain = drawn(0);
+  ASSERT_GT(plain.size(), 20u);
+  for (int rotation = 1; rotation < 4; rotation++) {
+    std::set<std::pair<int, int>> turned;
+    for (auto [x, y] : plain) {
+      if (rotation == 1) turned.insert({h - 1 - y, x});
+      if (rotation == 2) turned.insert({w - 1 - x, h - 1 - y});
+      if (rotation == 3) turned.insert({y, w - 1 - x});
+    }
+    EXPECT_EQ(drawn(rotation), turned) << rotation;
+  }
+  unlock_font(LOG_FONT);
+}
+
 // The first opening shows the shelf's help page and notes it; later ones
 // do not.
 TEST_F(Shelf, TheHelpPageShowsTheFirstTimeOnly) {
