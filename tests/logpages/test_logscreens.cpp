@@ -442,6 +442,7 @@ TEST_F(HelpPages, WithoutAPilotLogNothingIsSeenOrRecorded) {
   ASSERT_FALSE(std::filesystem::exists(WORKING_LOG));
   EXPECT_FALSE(check_help_ref(MKREF(6252, 0), true));
   EXPECT_FALSE(check_help_ref(MKREF(6252, 0), true));
+  EXPECT_FALSE(std::filesystem::exists(WORKING_LOG));
 }
 
 class Certificates : public LogScreenTest {
