@@ -27,6 +27,11 @@
 #include "pelorhooks.h"
 #include "pilotlog.h"
 #include "panels.h"
+#include "certscr.h"
+#include "helpscr.h"
+#include "logdisplay.h"
+#include "panel.h"
+#include "shelf.h"
 
 namespace {
 
@@ -46,9 +51,10 @@ void free_flight_remark(bool crashed) {
   DefaultPilotLog log;
   FlightRecord f{};
   if (!log->read_current(f)) return;
-  add_insult(f.comment, int(sizeof f.comment), 0, 0);
+  add_insult(f.comment, int(sizeof f.comment), -1, -1);
   log->write_current(f);
 }
+fbocode post_flight_logbook(fbocode answer, int logging) { return PilotLogDisplay_post_mortem(answer, logging != 0); }
 bool tape_of_flight(int flight, int* where, int* which) {
   int w = *where, p = *which;
   if (!get_where_which_from_recording(PilotLog::get_default_lognum(), flight, w, p)) return false;
@@ -121,6 +127,11 @@ void install_game_hooks() {
   flight_hooks.end_flight = end_flight;
   flight_hooks.free_flight_remark = free_flight_remark;
   flight_hooks.buy_new_plane = buy_new_plane;
+  flight_hooks.show_new_awards = show_new_awards;
+  flight_hooks.post_mortem = post_flight_logbook;
+  fbo_hooks.shelf_panel_go = shelf_panel_go;
+  fbo_hooks.PilotLogDisplay_go = PilotLogDisplay_go;
+  do_help_screen_hook = do_help_screen;
   pelor_hooks.get_where_which_from_recording = tape_of_flight;
   instructor_services.notepad_create = make_notepad;
   instructor_services.notepad_write = write_notepad;

@@ -68,12 +68,14 @@ struct ProgramTest : GameTest {
   }
 };
 
-// Back in the front end from some frame on: q pressed every 40 frames until
-// one comes while the front end runs (it leaves the game), the later ones
-// closing the farewell pictures.
+// Back in the front end from some frame on: Space (done, on the logbook
+// page after a flight) and q pressed every 40 frames until a q comes while
+// the front end runs (it leaves the game), the later ones closing the
+// farewell pictures.
 std::string leave_from(int frame) {
   std::string s;
-  for (int k = 0; k < 20; k++) s += std::to_string(frame + 40 * k) + " press 0x10\n";
+  for (int k = 0; k < 20; k++)
+    s += std::to_string(frame + 40 * k) + " press 0x39\n" + std::to_string(frame + 40 * k + 1) + " press 0x10\n";
   return s;
 }
 
@@ -830,16 +832,17 @@ TEST_F(ProgramTest, AWholeFlightFromTheRunway) {
 // A walk through the clubhouse and back, from the title to the farewell:
 // the key ending the banner's wait, the title, the arrows walking and
 // turning, the mouse turning, Tab round every station to the middle
-// aircraft, Alt+Enter flying it, Q ending the flight and the second visit
-// starting where the first ended, F1 and q.
+// aircraft, Alt+Enter flying it, Q ending the flight, Space leaving the
+// logbook page and the second visit starting where the first ended, F1
+// and q.
 const char kClubhouseScript[] =
     "5 press 0x39\n6 capture title\n15 capture start\n"
     "20 key 0x48 down\n30 key 0x48 up\n35 key 0x4B down\n45 key 0x4B up\n50 capture walked\n"
     "55 move 400 150\n58 capture moused\n"
     "60 press 0x0F\n65 press 0x0F\n70 press 0x0F\n75 press 0x0F\n80 press 0x0F\n85 press 0x0F\n90 press 0x0F\n"
     "95 capture at6\n105 capture spun\n"
-    "110 key 0x38 down\n111 press 0x1C\n112 key 0x38 up\n200 capture flying\n300 press 0x10\n"
-    "700 capture back\n710 press 0x3B\n730 capture full\n";
+    "110 key 0x38 down\n111 press 0x1C\n112 key 0x38 up\n200 capture flying\n300 press 0x10\n305 press 0x39\n"
+    "705 capture back\n710 press 0x3B\n730 capture full\n";
 
 // The pixels of a capture in a rectangle of the screen it shows (w x h),
 // row by row, the capture being that screen stretched.
