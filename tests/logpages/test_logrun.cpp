@@ -20,6 +20,8 @@
 namespace {
 
 const std::string kPile = " pile_path=" VELIVAR_GENPILE " lang_path=" VELIVAR_ENGPILE;
+// A fresh game folder's first visit plays the guided tour; these runs skip it.
+const std::string kNoTour = " fbo_movie_played=0";
 
 class LogRun : public LogPagesTest {
  protected:
@@ -28,7 +30,7 @@ class LogRun : public LogPagesTest {
     write_file("input.txt", script);
     const std::string cmd = std::string("VELIVAR_VIDEO=headless VELIVAR_INPUT=input.txt VELIVAR_CAPTURE=. ") +
                             "VELIVAR_FRAME_MS=10 SDL_AUDIODRIVER=dummy timeout 120 " PELOR_EXE " " + words +
-                            kPile + " >out.txt 2>&1";
+                            kPile + kNoTour + " >out.txt 2>&1";
     const int status = system(cmd.c_str());
     out = read_file("out.txt");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
