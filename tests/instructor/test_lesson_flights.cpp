@@ -38,22 +38,19 @@ class LessonFlights : public InstructorTest {
     in = std::make_unique<Instructor>(Fixpoint::from_raw(0), view);
   }
 
-  int scoring_op(int lesson) const {
-    const LessonTables& t = in->lesson->tables;
-    return t.opcode[lesson][t.last_step[lesson]];
-  }
-
-  // The lesson's flight from a height above its own; the level game's
-  // targets are the flight's.
+  // The lesson's flight from a height above its own (lesson 3's from the
+  // ground, the reference height being 0).
   pathbuild::Flight flight(int lesson, LessonFault fault) {
     const int above = lesson == 3 ? 0 : in->lesson->tables.min_altitude[lesson] + int(kMargin);
     return pathbuild::lesson_path(lesson, pathbuild::lesson_start(lesson, above), fault);
   }
 
+  // The level-flight game's targets, as drawn, are where the flight is: no
+  // turn (a change of 360), its altitude in feet and its airspeed.
   void plant_game_targets(const pathbuild::Flight& f) {
     Lesson& l = *in->lesson;
     const pathbuild::Pose p = f.at(5);
-    l.heading_target = 360 - 0;  // kept as drawn: 1..360
+    l.heading_target = 360;
     l.altitude_target = int(p.position.z * 0x347AE / 65536.0 + 0.5);
     l.airspeed_target = int(p.speed * 0x23B64 / 65536.0 + 0.5);
   }
@@ -119,15 +116,11 @@ TEST_F(LessonFlights, EveryCleanFigureScoresAndItsDemonstrationRunsToTheEnd) {
   for (int lesson = 0; lesson < LESSONS; lesson++) {
     SCOPED_TRACE(lesson);
     const Outcome live = fly(lesson, LessonFault::none, false);
-    if (getenv("LESSON_TRACE")) printf("%d live score %d worst %d angle %d alt %d abort %d:%s\n", lesson, live.score,
-                                       live.worst, live.angle, live.altitude, live.abort_step, live.trace.c_str());
     EXPECT_FALSE(live.aborted) << "aborted at step " << live.abort_step << ":" << live.trace;
     EXPECT_TRUE(live.scored_step) << live.trace;
     EXPECT_GE(live.score, 80) << "worst " << live.worst << " angle " << live.angle << " altitude "
                               << live.altitude << ":" << live.trace;
     const Outcome demo = fly(lesson, LessonFault::none, true);
-    if (getenv("LESSON_TRACE")) printf("%d demo finished %d abort %d:%s\n", lesson, demo.finished, demo.abort_step,
-                                       demo.trace.c_str());
     EXPECT_FALSE(demo.aborted) << "aborted at step " << demo.abort_step << ":" << demo.trace;
     EXPECT_TRUE(demo.finished) << demo.trace;
   }
@@ -145,9 +138,6 @@ TEST_F(LessonFlights, APlantedFaultScoresLowerAndIsNamed) {
     for (LessonFault fault : {LessonFault::exit_heading, LessonFault::figure}) {
       if (fault == LessonFault::figure && pathbuild::lesson_fault_group(lesson) < 0) continue;
       const Outcome o = fly(lesson, fault, false);
-      if (getenv("LESSON_TRACE"))
-        printf("%d fault %d score %d worst %d angle %d alt %d:%s\n", lesson, int(fault), o.score, o.worst, o.angle,
-               o.altitude, o.trace.c_str());
       EXPECT_FALSE(o.aborted) << o.trace;
       EXPECT_GE(o.score, 0) << o.trace;
       EXPECT_LT(o.score, clean.score) << o.trace;
