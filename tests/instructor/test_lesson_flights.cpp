@@ -24,6 +24,7 @@ struct Outcome {
   bool scored_step = false;  // the scoring step was reached
   bool finished = false;     // the script ran past its last step
   int score = -1, worst = -1, angle = 0, altitude = 0;
+  std::string mark;          // what the comment area's score row shows
   std::string trace;         // the steps as they changed, with their times
 };
 
@@ -92,6 +93,8 @@ class LessonFlights : public InstructorTest {
       // The score as the scoring step gives it; the attempt's end may
       // begin the next at once.
       if (!demo && in->maneuver_score >= 0) {
+        if (o.score < 0 && in->comments.choice[1] == Comment_string::free_text)
+          o.mark = in->comments.fragment[1][Comment_string::free_text]->echo_last();
         o.score = in->maneuver_score;
         o.worst = in->worst_segment;
         o.angle = in->angle_error;
@@ -120,6 +123,12 @@ TEST_F(LessonFlights, EveryCleanFigureScoresAndItsDemonstrationRunsToTheEnd) {
     EXPECT_TRUE(live.scored_step) << live.trace;
     EXPECT_GE(live.score, 80) << "worst " << live.worst << " angle " << live.angle << " altitude "
                               << live.altitude << ":" << live.trace;
+    // The mark out of ten with its tenths (the level game's finish says
+    // its own words).
+    const std::string tenths = std::to_string(live.score / 10) + "." + std::to_string(live.score % 10);
+    if (lesson != 2) {
+      EXPECT_NE(live.mark.find(tenths), std::string::npos) << live.mark;
+    }
     const Outcome demo = fly(lesson, LessonFault::none, true);
     EXPECT_FALSE(demo.aborted) << "aborted at step " << demo.abort_step << ":" << demo.trace;
     EXPECT_TRUE(demo.finished) << demo.trace;
