@@ -43,30 +43,27 @@ void exit_line(Flight& f, LessonFault fault, double seconds = 10) {
 double height(const Flight& f) { return f.at(f.duration()).position.z; }
 double speed(const Flight& f) { return f.at(f.duration()).speed; }
 
+// Straight down along the path, gathering speed as it falls, to height z.
+void dive_to(Flight& f, double z) {
+  const double v = speed(f), fall = std::max(1.0, height(f) - z);
+  LineOpts down;
+  down.accel = kGravity;
+  f.line((-v + std::sqrt(v * v + 2 * kGravity * fall)) / kGravity, down);
+}
+
 // A vertical climb slowing to the speed at its top, a pivot in the wing
-// plane over the top, and the dive gathering speed down to the height the
-// climb began at (bottom), or where the climb begins.
-void hammerhead(Flight& f, double climb, double top_speed, double bottom = -1e9) {
-  const double z0 = bottom > -1e8 ? bottom : height(f);
-  const double v0 = speed(f);
+// plane over the top, and the dive down to the height the vertical line
+// began at (bottom), from which a pull of the radius that took the figure
+// up comes out level where it went in.
+void hammerhead(Flight& f, double climb, double top_speed, double bottom) {
   LineOpts up;
-  up.accel = (top_speed - v0) / climb;
+  up.accel = (top_speed - speed(f)) / climb;
   f.line(climb, up);
   ArcOpts pivot;
   pivot.yaw = true;
   f.arc(4, M_PI, pivot);
-  // Down to the height the climb began at, from which the pull of the
-  // radius that took the figure up comes out level where it went in.
-  const double fall = height(f) - z0;
-  const double a = kGravity;
-  const double v = speed(f);
-  const double t = (-v + std::sqrt(v * v + 2 * a * std::max(1.0, fall))) / a;
-  LineOpts down;
-  down.accel = a;
-  f.line(t, down);
+  dive_to(f, bottom);
 }
-
-void loop_figure(Flight& f, double radius) { f.loop(radius); }
 
 }  // namespace
 
@@ -142,7 +139,7 @@ Flight lesson_path(int lesson, const Start& start, LessonFault fault) {
         o.step_at = 0.35;
         f.loop(r, o);
       } else {
-        loop_figure(f, r);
+        f.loop(r);
       }
       exit_line(f, fault);
       break;
@@ -237,7 +234,7 @@ Flight lesson_path(int lesson, const Start& start, LessonFault fault) {
         f.line(2);
       }
       f.arc(r, M_PI / 2);
-      hammerhead(f, lesson == 19 ? 4.5 : 3.5, 12);
+      hammerhead(f, lesson == 19 ? 4.5 : 3.5, 12, height(f));
       f.arc(r, M_PI / 2);
       exit_line(f, fault);
       break;
@@ -267,11 +264,7 @@ Flight lesson_path(int lesson, const Start& start, LessonFault fault) {
       flip.att.alpha = -M_PI;
       flip.att_end.alpha = 0;
       f.line(1.0, flip);
-      const double fall = height(f) - z0 - r;
-      const double vv = speed(f);
-      LineOpts down;
-      down.accel = kGravity;
-      f.line((-vv + std::sqrt(vv * vv + 2 * kGravity * std::max(1.0, fall))) / kGravity, down);
+      dive_to(f, z0 + r);
       f.arc(r, M_PI / 2);
       exit_line(f, fault);
       break;
