@@ -135,7 +135,7 @@ TEST_F(LessonFlights, EveryCleanFigureScoresAndItsDemonstrationRunsToTheEnd) {
   }
 }
 
-// A fault planted in each figure: the exit heading 20 degrees off, or a
+// A fault planted in each figure: the exit heading 25 degrees off, or a
 // fault of the figure's own. The score drops; lessons that name segments
 // name the fault's (the heading's line for an exit error). The level-flight
 // game always finishes with full marks, and has nothing to plant.
@@ -150,12 +150,10 @@ TEST_F(LessonFlights, APlantedFaultScoresLowerAndIsNamed) {
       EXPECT_FALSE(o.aborted) << o.trace;
       EXPECT_GE(o.score, 0) << o.trace;
       EXPECT_LT(o.score, clean.score) << o.trace;
-      // What state 5 names: nothing in lessons 0 and 2.
-      const int named = lesson == 0 ? -1 : o.worst;
-      if (fault == LessonFault::exit_heading)
-        EXPECT_EQ(named, lesson == 0 ? -1 : kAngleLine) << o.trace;
-      else
-        EXPECT_EQ(named, pathbuild::lesson_fault_group(lesson)) << o.trace;
+      // Lesson 0 names no part.
+      if (lesson == 0) continue;
+      EXPECT_EQ(o.worst, fault == LessonFault::exit_heading ? kAngleLine : pathbuild::lesson_fault_group(lesson))
+          << o.trace;
     }
   }
 }
