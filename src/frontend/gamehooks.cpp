@@ -20,6 +20,7 @@
 #include "logrec.h"
 #include "pelorhooks.h"
 #include "pilotlog.h"
+#include "panels.h"
 
 namespace {
 
@@ -104,6 +105,9 @@ void install_game_hooks() {
   pelor_hooks.fbo = fbo;
   pelor_hooks.fbo_close = fbo_close;
   pelor_hooks.draw_extra_banner = draw_extra_banner;
+  install_panels();
+  panel_front_end.fbo_loopmode = fbo_loopmode;
+  panel_front_end.location = &fbo_where;
   flight_key_hooks.install_fbo_hotkeys = install_fbo_hotkeys;
   flight_hooks.new_instructor = new_flight_lesson;
   flight_hooks.start_flight = start_flight;

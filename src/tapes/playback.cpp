@@ -171,7 +171,14 @@ int Recording::set_playback_tape(const char* name) {
   auto tape = std::make_unique<TapeFile>(&pelorDatapath, name, RF_READ_ONLY);
   if (!tape->ok()) return 0;
   playback_header_ = tape->header();
-  if (tape->length() >= TapeFile::H && tape_header_valid(playback_header_)) playback_tape_ = std::move(tape);
+  playback_name_ = name;
+  if (tape->length() >= TapeFile::H && tape_header_valid(playback_header_)) {
+    if ((tape->length() - TapeFile::H) % TapeFile::E)
+      DbgWarning("Tape %s is cut inside block %d: played to there\n", name, tape->entry_count());
+    playback_tape_ = std::move(tape);
+  } else {
+    DbgWarning("Tape %s refused: its header is damaged\n", name);
+  }
   rewind();
   incremental_ = 0;
   return 1;
@@ -205,6 +212,7 @@ RecordingEntry* Recording::load_playback_block(int n) {
   RecordingEntry* b = block_area(1 + k);
   if (!playback_tape_->recread(*b, n) || !b->valid()) {
     // A damaged block: the tape is no tape.
+    DbgWarning("Tape %s refused: block %d is damaged\n", playback_name_.c_str(), n);
     eject_playback_tape();
     return nullptr;
   }

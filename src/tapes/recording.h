@@ -13,11 +13,12 @@
 // from whatever the buffer held before, which is never heap garbage. Every
 // block a player loads is checked (-1 <= last sample < first status <= 50)
 // and so is the header (version 1, place 0..10, plane 0..4); a tape failing
-// either is no tape.
+// either is no tape, with a warning naming it.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "fixpp.h"
 #include "qvec3.h"
@@ -240,6 +241,7 @@ class Recording {
   std::unique_ptr<TapeFile> recording_tape_;
   std::unique_ptr<TapeFile> playback_tape_;
   RecordingHeader playback_header_;
+  std::string playback_name_;  // for the messages about it
   int recording_status_ = TAPE_STOPPED;
   Fixpoint recording_base_ = Fixpoint::from_raw(0);
   int record_buffer_block_ = -1;

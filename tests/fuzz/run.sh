@@ -39,6 +39,19 @@ rm -f "$world_seeds"/cat00bg.res
 { printf '\001'; cat "$world_seeds"/cat00sm.res; } > "$world_seeds"/whole
 rm -f "$world_seeds"/cat00sm.res
 
+# Whole-file seeds from the sample pile the build wrote: the pile files a
+# target's "// seeds:" line names, relative to the game folder, each given
+# whole (first byte odd), in a folder of the target's own.
+pile_seeds() { # pile_seeds <source> <folder>
+  local line f
+  line=$(grep -m1 '^// *seeds:' "$1" || true)
+  [ -n "$line" ] || return 1
+  rm -rf "$2" && mkdir -p "$2"
+  for f in ${line#*seeds:}; do
+    { printf '\001'; cat "$build/game/$f"; } > "$2/${f//\//_}"
+  done
+}
+
 status=0
 for src in "$root"/tests/fuzz/fuzz_*.cpp; do
   name=$(basename "$src" .cpp)
@@ -47,6 +60,7 @@ for src in "$root"/tests/fuzz/fuzz_*.cpp; do
   mkdir -p "$corpus" "$artifacts"
   extra=()
   [ "$name" = fuzz_world ] && extra=("$world_seeds")
+  pile_seeds "$src" "$build/fuzz-seeds-$name" && extra+=("$build/fuzz-seeds-$name")
   echo "== $name, ${secs} s"
   if ! ASAN_OPTIONS=detect_leaks=1 "$build/tests/fuzz/$name" -max_total_time="$secs" \
       -artifact_prefix="$artifacts/$name-" -print_final_stats=1 "$corpus" "$seeds" "${extra[@]}"; then

@@ -35,7 +35,8 @@ TEST_F(Pile, EveryFontLoadsThroughTheLibraryAtItsSize) {
   } cases[] = {{919, 7, false},  {920, 14, false}, {921, 7, false},  {922, 10, false}, {923, 10, false},
                {927, 7, false},  {928, 9, false},  {929, 14, false}, {930, 10, false}, {931, 9, false},
                {493, 7, false},  {924, 6, true},   {925, 8, true},   {926, 12, true},  {932, 18, true}};
-  EXPECT_EQ(ResDirCount(f), int(std::size(cases)) + 1) << "the fonts and the panels' pointer";
+  // The panels' art lies beside them.
+  EXPECT_GE(ResDirCount(f), int(std::size(cases)) + 1) << "the fonts and the panels' pointer";
   for (const Case& c : cases) {
     const uint8_t* data = static_cast<const uint8_t*>(ResLockData(c.id));
     ASSERT_TRUE(data) << c.id;

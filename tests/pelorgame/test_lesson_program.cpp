@@ -1,9 +1,9 @@
 // A lesson flown through the program, headless on a script: lesson 0
 // started with its lesson code through the flight set-up (the lesson
 // program's front end answers it), in the 2D panel cockpit where the
-// instructor's notepad shows. A first-time pilot sees the demonstration
-// first; the attempt that follows is flown by the flight model with the
-// keys: the notepad shows the instructor's text, a bank held off level
+// instructor's notepad shows. The introduction is on the notepad; a
+// first-time pilot then sees the demonstration; the attempt that follows is
+// flown by the flight model with the keys: a bank held off level
 // draws the correction and its edge arrow (preference 25 is on by
 // default), and after the quit key the lesson's remark is in the pilot
 // log once. Without sound the instructor's timing is the frames'.
@@ -91,12 +91,13 @@ TEST_F(LessonProgram, LessonZeroIsTaughtWithItsCorrectionsNotepadAndRemark) {
   // notepad stands at the bottom right. The demonstration takes the first
   // 32 s; the attempt then starts from the tape's last state.
   const std::string script =
-      "20 press 0x3F\n40 press 0x3F\n70 press 0x3F\n"
+      "20 press 0x3F\n40 press 0x3F\n70 press 0x3F\n90 capture intro\n"
       "3290 capture level\n3300 key 0x4B down\n3500 capture bank\n3505 key 0x4B up\n3800 capture notepad\n" +
       quit_at(3810);
   ASSERT_EQ(run(script), 1) << out;
-  const PngImage level = png_read8("level.png"), bank = png_read8("bank.png"), pad = png_read8("notepad.png");
-  ASSERT_EQ(level.error + bank.error + pad.error, "");
+  const PngImage intro = png_read8("intro.png"), level = png_read8("level.png"), bank = png_read8("bank.png"),
+                 pad = png_read8("notepad.png");
+  ASSERT_EQ(intro.error + level.error + bank.error + pad.error, "");
   ASSERT_EQ(bank.w, 640);
   ASSERT_EQ(bank.h, 480);
   ASSERT_GE(ResOpenResFile(VELIVAR_GENPILE "/cokres.res", ROM_READ), 0);
@@ -112,14 +113,15 @@ TEST_F(LessonProgram, LessonZeroIsTaughtWithItsCorrectionsNotepadAndRemark) {
   // The correction's words on the top row of the comment area.
   EXPECT_GT(ink(bank, 5, 200, 1, 10), 40);
 
-  // The notepad at the bottom right: an empty box before the instructor
-  // writes, paper with a line of text on it once he has.
-  int changed = 0;
-  for (int y = 385; y < 478; y++)
-    for (int x = 484; x < 636; x++) changed += level.at(x, y) != pad.at(x, y);
-  EXPECT_GT(changed, 152 * 93 / 2);
+  // The notepad at the bottom right: the introduction written on it from
+  // the start, and later the reminder to settle into level flight, which
+  // the attempt's crooked start brings, in its place.
+  EXPECT_GT(ink(intro, 490, 630, 418, 428), 30);
   EXPECT_GT(ink(pad, 490, 630, 418, 428), 30);
-  EXPECT_LT(ink(level, 490, 630, 418, 428), 5);
+  int changed = 0;
+  for (int y = 410; y < 470; y++)
+    for (int x = 490; x < 630; x++) changed += intro.at(x, y) != pad.at(x, y);
+  EXPECT_GT(changed, 100);
 
   // The lesson's remark, written once at the flight's end, names it.
   const std::string log = read_file("logs/pilot000.log");

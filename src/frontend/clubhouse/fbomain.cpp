@@ -45,6 +45,7 @@ FboLoopmode fbo_loopmode_record = [] {
 _loopmode* const fbo_loopmode = &fbo_loopmode_record;
 
 int fbo_visit = -1;
+int fbo_where = -1;
 g3s_vector fbo_saved_position[FBO_LOCATIONS];
 g3s_angles fbo_saved_orientation[FBO_LOCATIONS];
 int fbo_selection = -1, fbo_selection_sub = -1;
@@ -197,6 +198,7 @@ fbocode fbo(int location) {
   text_init();
   fbocode code = kNoChoice;
   if (location < 0 || location >= kLocations) return code;
+  fbo_where = location;
 
   GameTime shown = banner_start_time;
   if (fbo_visit > 0) {

@@ -33,6 +33,8 @@ extern _loopmode* const fbo_loopmode;
 constexpr int FBO_LOCATIONS = 11;
 // Visits so far, less one: 0 during the first.
 extern int fbo_visit;
+// The location of the visit begun last (-1 before the first).
+extern int fbo_where;
 // The viewer where each location's last visit ended (z 0: none).
 extern g3s_vector fbo_saved_position[FBO_LOCATIONS];
 extern g3s_angles fbo_saved_orientation[FBO_LOCATIONS];

@@ -23,6 +23,10 @@ fld_prop_record record;
 constexpr fix kQuarter = 0x4000, kEighth = 0x2000;
 constexpr fix kSqrt2 = 92681;
 constexpr int kMaxBlades = 32;
+// The largest blade frame (metres) and tip radius (blade units) taken: a
+// disc within 32 m of its hub. Thousands of metres reach past what the 3D
+// library can transform and clip, and it draws off the canvas.
+constexpr fix kMaxScale = 8 * FIX_UNIT, kMaxRadius = 4 * FIX_UNIT;
 // The most points a blade's fan takes: a sweep of at most one turn past the
 // blade's own width is four quarters.
 constexpr int kFanPoints = 3 * 4 + 8;
@@ -83,6 +87,7 @@ bool prop_record_set(const void* data, size_t size) {
   // The disc divides a turn by the blades and builds its fan for a blade
   // narrower than a quarter turn.
   if (r.blades < 1 || r.blades > kMaxBlades || r.sweep_base < 0 || r.sweep_base >= kEighth) return false;
+  if (r.scale < -kMaxScale || r.scale > kMaxScale || r.radius < -kMaxRadius || r.radius > kMaxRadius) return false;
   // The pixels follow the headers, the four-sided texture's right after
   // the triangle's width x height.
   uint8_t* bits = const_cast<uint8_t*>(p) + PROP_RECORD_HEADER;

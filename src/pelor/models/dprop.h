@@ -33,7 +33,8 @@ struct fld_prop_record {
 extern const fld_prop_record* fld_prop;
 // Takes the record of size bytes at data for the disc, or none with null.
 // A record with no blades (or more than 32), a sweep base below 0 or of an
-// eighth of a turn or more, or textures reaching past its end is refused:
+// eighth of a turn or more, a blade frame beyond 8 m or a tip beyond 4
+// blade units either way, or textures reaching past its end is refused:
 // false, and no disc is drawn.
 bool prop_record_set(const void* data, size_t size);
 

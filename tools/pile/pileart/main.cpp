@@ -30,6 +30,7 @@
 #include "banner.h"
 #include "cokrects.h"
 #include "dialart.h"
+#include "gndskulart.h"
 #include "layouts.h"
 #include "loading.h"
 #include "ltable.h"
@@ -180,8 +181,9 @@ int main(int argc, char** argv) {
       write_file(folder + "/scrnres.res",
                  [&](ResFileNum out) {
                    return write_lighting_tables(folder, out) && write_banner(out) && write_loading_pictures(out) &&
-                          write_location_banners(names, out);
+                          write_location_banners(names, out) && write_lesson_cards(out, PILE_FONT_DIR);
                  }) &&
+      write_file(folder + "/grschool.res", [](ResFileNum out) { return write_grschool(out, PILE_FONT_DIR); }) &&
       write_file(folder + "/demo.res", write_farewells) &&
       write_file(folder + "/cokres.res", [&](ResFileNum out) {
         return write_sun(folder, out) && write_cockpit_layouts(out) && write_dials(folder, out) &&

@@ -1,12 +1,17 @@
-// piletext TEXTS FILE [LESSONS LESSRES] [--speech FOLDER [--speech-cache DIR]]:
+// piletext TEXTS FILE [LESSONS LESSRES [--lesson-texts SHEETS]]
+//          [--speech FOLDER [--speech-cache DIR]]:
 // writes the string file FILE (a compound resource per string file of the
 // folder TEXTS, an item per text, each terminated). With LESSONS, the folder
 // of the 35 lesson scripts, it also writes their tables into LESSRES and
-// their titles into FILE as string resource 554. With --speech, the lines of
-// the speech folder are spoken (VELIVAR_PILE_SPEECH: none, subset, the
-// default, or full) and stored in FILE beside the texts, uncompressed, each
-// under its speech id; spoken lines are kept in the cache folder. Each file
-// appears whole or not at all.
+// their titles into FILE as string resource 554; with --lesson-texts, the
+// folder of the lessons' fact sheets and templates, each lesson's own texts
+// too. With --speech, the lines of the speech folder and the lessons' own
+// speech are spoken (VELIVAR_PILE_SPEECH: none; subset, the default: the
+// fixed lines and the lessons of lesson_speech_subset; or full) and stored
+// in FILE beside the texts, uncompressed, each under its speech id; spoken
+// lines are kept in the cache folder. Each file appears whole or not at
+// all.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +20,7 @@
 #include <string>
 
 #include "lessons.h"
+#include "lessontexts.h"
 #include "pilesound.h"
 #include "piletext.h"
 #include "res.h"
@@ -66,16 +72,22 @@ bool write_speech(ResFileNum f, const std::map<uint16_t, std::vector<uint8_t>>& 
 
 int main(int argc, char** argv) {
   std::vector<std::string> args;
-  std::string speech_folder, speech_cache;
+  std::string speech_folder, speech_cache, sheets_folder;
   for (int i = 1; i < argc; i++) {
     const std::string a = argv[i];
-    if ((a == "--speech" || a == "--speech-cache") && i + 1 < argc)
-      (a == "--speech" ? speech_folder : speech_cache) = argv[++i];
+    if (a == "--speech" && i + 1 < argc)
+      speech_folder = argv[++i];
+    else if (a == "--speech-cache" && i + 1 < argc)
+      speech_cache = argv[++i];
+    else if (a == "--lesson-texts" && i + 1 < argc)
+      sheets_folder = argv[++i];
     else
       args.push_back(a);
   }
-  if (args.size() != 2 && args.size() != 4) {
-    fprintf(stderr, "usage: %s TEXTS FILE [LESSONS LESSRES] [--speech FOLDER [--speech-cache DIR]]\n", argv[0]);
+  if ((args.size() != 2 && args.size() != 4) || (!sheets_folder.empty() && args.size() != 4)) {
+    fprintf(stderr,
+            "usage: %s TEXTS FILE [LESSONS LESSRES [--lesson-texts SHEETS]] [--speech FOLDER [--speech-cache DIR]]\n",
+            argv[0]);
     return 2;
   }
   std::vector<PiletextResource> resources;
@@ -97,6 +109,22 @@ int main(int argc, char** argv) {
     for (const LessonScript& s : lessons) titles.items.push_back(s.title);
     resources.push_back(titles);
   }
+  LessonTexts lesson_texts;
+  if (!sheets_folder.empty()) {
+    std::vector<PiletextFile> sheets;
+    if (!piletext_folder_files(sheets_folder, &sheets, &error) ||
+        !lesson_texts_make(sheets, lessons, &lesson_texts, &error)) {
+      fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+      return 1;
+    }
+    for (const PiletextResource& r : lesson_texts.resources) {
+      if (std::any_of(resources.begin(), resources.end(), [&](const PiletextResource& x) { return x.id == r.id; })) {
+        fprintf(stderr, "%s: string %d comes from the lesson texts, not from %s\n", argv[0], r.id, args[0].c_str());
+        return 1;
+      }
+      resources.push_back(r);
+    }
+  }
 
   std::map<uint16_t, std::vector<uint8_t>> spoken;
   const PileSpeechSet set = pilesound_speech_set(getenv("VELIVAR_PILE_SPEECH"));
@@ -107,6 +135,13 @@ int main(int argc, char** argv) {
         !piletext_speech_lines(files, resources, set == PileSpeechSet::Full, &lines, &error)) {
       fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
       return 1;
+    }
+    for (const PiletextSpeech& l : lesson_speech_lines(lesson_texts, set == PileSpeechSet::Full)) {
+      if (std::any_of(lines.begin(), lines.end(), [&](const PiletextSpeech& x) { return x.id == l.id; })) {
+        fprintf(stderr, "%s: speech %d is both a lesson's and one of %s\n", argv[0], l.id, speech_folder.c_str());
+        return 1;
+      }
+      lines.push_back(l);
     }
     std::vector<PileSpeechLine> said;
     for (const PiletextSpeech& l : lines) said.push_back({uint16_t(l.id), l.text, PileSpeechForm::Movie});

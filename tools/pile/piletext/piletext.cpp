@@ -20,6 +20,29 @@ bool fail(std::string* error, int line, const std::string& what) {
 
 }  // namespace
 
+bool piletext_unescape(const std::string& raw, std::string* out, std::string* why) {
+  out->clear();
+  for (size_t i = 0; i < raw.size(); i++) {
+    const unsigned char c = static_cast<unsigned char>(raw[i]);
+    if (c >= 0x80 || c < 0x20) {
+      *why = "only printable ASCII in an English text";
+      return false;
+    }
+    if (c != '\\') {
+      *out += char(c);
+      continue;
+    }
+    const char next = i + 1 < raw.size() ? raw[i + 1] : 0;
+    if (next != 'n' && next != '\\') {
+      *why = "escape \\n or \\\\ only";
+      return false;
+    }
+    *out += next == 'n' ? '\n' : '\\';
+    i++;
+  }
+  return true;
+}
+
 bool piletext_parse(const std::string& text, std::map<int, std::string>* items, std::string* error) {
   items->clear();
   std::istringstream in(text);
@@ -34,19 +57,8 @@ bool piletext_parse(const std::string& text, std::map<int, std::string>* items, 
     if (item > 0xFFFF) return fail(error, number, "item past 65535");
     i++;
     if (i < line.size() && line[i] == ' ') i++;
-    std::string out;
-    for (; i < line.size(); i++) {
-      const unsigned char c = static_cast<unsigned char>(line[i]);
-      if (c >= 0x80 || c < 0x20) return fail(error, number, "only printable ASCII in an English text");
-      if (c != '\\') {
-        out += char(c);
-        continue;
-      }
-      const char next = i + 1 < line.size() ? line[i + 1] : 0;
-      if (next != 'n' && next != '\\') return fail(error, number, "escape \\n or \\\\ only");
-      out += next == 'n' ? '\n' : '\\';
-      i++;
-    }
+    std::string out, why;
+    if (!piletext_unescape(line.substr(i), &out, &why)) return fail(error, number, why);
     if (!items->emplace(item, out).second) return fail(error, number, "item " + std::to_string(item) + " given twice");
   }
   return true;
@@ -175,7 +187,9 @@ bool piletext_speech_lines(const std::vector<PiletextFile>& files, const std::ve
         *error = f.path + ": speech " + std::to_string(id) + " says nothing";
         return false;
       }
-      if (std::any_of(resources.begin(), resources.end(), [&](const PiletextResource& x) { return x.id == id; })) {
+      // Taken by value: clang 14 cannot capture a structured binding.
+      const int speech = id;
+      if (std::any_of(resources.begin(), resources.end(), [speech](const PiletextResource& x) { return x.id == speech; })) {
         *error = f.path + ": speech " + std::to_string(id) + " would take the id of a string resource";
         return false;
       }

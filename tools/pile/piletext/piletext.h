@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+// A text as a file gives it, its escapes made: false with the reason when
+// it holds other than printable ASCII or an escape other than \n and \\.
+bool piletext_unescape(const std::string& raw, std::string* out, std::string* why);
 // The items of one file; false with a message naming the line.
 bool piletext_parse(const std::string& text, std::map<int, std::string>* items, std::string* error);
 // The resource id a file name begins with; false when it begins with none.
