@@ -79,10 +79,12 @@ int ink(const PngImage& shot, int x0, int x1, int y0, int y1) {
 }
 
 // Each run leaves the game through the front end's next visit: q ends the
-// flight, and the farewell pictures want keys too.
+// flight, Space the logbook page after it, and the farewell pictures want
+// keys too.
 std::string quit_at(int frame) {
   std::string s;
-  for (int k = 0; k < 8; k++) s += std::to_string(frame + 40 * k) + " press 0x10\n";
+  for (int k = 0; k < 8; k++)
+    s += std::to_string(frame + 40 * k) + " press 0x10\n" + std::to_string(frame + 40 * k + 20) + " press 0x39\n";
   return s;
 }
 
