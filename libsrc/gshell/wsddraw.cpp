@@ -1,6 +1,7 @@
 #include "wsddraw.h"
 
 #include <cstring>
+#include <vector>
 
 #include "dynfunc.h"
 #include "pl_profile.h"
@@ -196,13 +197,31 @@ class cEmulatedModeOps : public cGenericModeOps {
     // Stretch the whole shown page over the whole primary.
     const PlatSurface* page = Shown(m_pSecond);
     int sw = page->w, sh = page->h, dw = m_pPrimary->w, dh = m_pPrimary->h;
+    // The source column of each primary column, made once per pair of widths.
+    if (m_ColumnsFrom != sw || (int)m_Columns.size() != dw) {
+      m_Columns.resize((size_t)dw);
+      for (int x = 0; x < dw; x++) m_Columns[(size_t)x] = x * sw / dw;
+      m_ColumnsFrom = sw;
+    }
+    const uint8_t* last_src = nullptr;
+    const uint8_t* last_dst = nullptr;
     for (int y = 0; y < dh; y++) {
       const uint8_t* src = page->pixels + (size_t)(y * sh / dh) * (size_t)page->pitch;
       uint8_t* dst = m_pPrimary->pixels + (size_t)y * (size_t)m_pPrimary->pitch;
-      for (int x = 0; x < dw; x++) dst[x] = src[x * sw / dw];
+      if (src == last_src) {
+        std::memcpy(dst, last_dst, (size_t)dw);  // a row shown twice
+      } else {
+        for (int x = 0; x < dw; x++) dst[x] = src[m_Columns[(size_t)x]];
+      }
+      last_src = src;
+      last_dst = dst;
     }
     m_pDevice->Present(m_pPrimary, frame_end);
   }
+
+ private:
+  std::vector<int> m_Columns;
+  int m_ColumnsFrom = -1;
 };
 
 cDirectDrawDisplayDevice::cDirectDrawDisplayDevice(cWinShell* shell) : cWinDispDevice(shell) {

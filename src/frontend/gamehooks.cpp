@@ -1,6 +1,10 @@
 // The game's hooks into the folders above it: the pilot log and the front
 // end, and a flight's into the judge and the pilot log.
+#include "credits.h"
+#include "fbohooks.h"
 #include "fbomain.h"
+#include "kampf.h"
+#include "phite.h"
 #include "flighthooks.h"
 #include "flightkeys.h"
 #include "flightlesson.h"
@@ -19,9 +23,15 @@
 #include "hangars.h"
 #include "hoopkeys.h"
 #include "logrec.h"
+#include "opanel.h"
 #include "pelorhooks.h"
 #include "pilotlog.h"
 #include "panels.h"
+#include "certscr.h"
+#include "helpscr.h"
+#include "logdisplay.h"
+#include "panel.h"
+#include "shelf.h"
 #include "hoopanel.h"
 
 namespace {
@@ -42,9 +52,10 @@ void free_flight_remark(bool crashed) {
   DefaultPilotLog log;
   FlightRecord f{};
   if (!log->read_current(f)) return;
-  add_insult(f.comment, int(sizeof f.comment), 0, 0);
+  add_insult(f.comment, int(sizeof f.comment), -1, -1);
   log->write_current(f);
 }
+fbocode post_flight_logbook(fbocode answer, int logging) { return PilotLogDisplay_post_mortem(answer, logging != 0); }
 bool tape_of_flight(int flight, int* where, int* which) {
   int w = *where, p = *which;
   if (!get_where_which_from_recording(PilotLog::get_default_lognum(), flight, w, p)) return false;
@@ -111,11 +122,17 @@ void install_game_hooks() {
   panel_front_end.fbo_loopmode = fbo_loopmode;
   panel_front_end.location = &fbo_where;
   flight_key_hooks.install_fbo_hotkeys = install_fbo_hotkeys;
+  opanel_install_hooks();
   flight_hooks.new_instructor = new_flight_lesson;
   flight_hooks.start_flight = start_flight;
   flight_hooks.end_flight = end_flight;
   flight_hooks.free_flight_remark = free_flight_remark;
   flight_hooks.buy_new_plane = buy_new_plane;
+  flight_hooks.show_new_awards = show_new_awards;
+  flight_hooks.post_mortem = post_flight_logbook;
+  fbo_hooks.shelf_panel_go = shelf_panel_go;
+  fbo_hooks.PilotLogDisplay_go = PilotLogDisplay_go;
+  do_help_screen_hook = do_help_screen;
   pelor_hooks.get_where_which_from_recording = tape_of_flight;
   instructor_services.notepad_create = make_notepad;
   instructor_services.notepad_write = write_notepad;
@@ -143,4 +160,17 @@ void install_game_hooks() {
   tape_loop.head_turn = head_turn;
   tape_loop.particles = particles_on;
   tape_loop.clear_smoke = clear_smoke;
+  fbo_hooks.credits_go = credits_go;
+  fbo_hooks.flugenkampf = flugenkampf;
+  fbo_hooks.kampf_recording = kampf_recording;
+  fbo_hooks.flugenstring = flugenstring;
+  fbo_hooks.kampf_waiting = kampf_is_waiting;
+  fbo_hooks.flugenkampf_start = flugenkampf_start;
+  fbo_hooks.flugenkampf_stop = flugenkampf_stop;
+  fbo_hooks.flugenkampf_next = flugenkampf_next;
+  fbo_hooks.flugenkampf_hkey = flugenkampf_hkey;
+  fbo_hooks.phite_prepare = phite_prepare;
+  fbo_hooks.phite_tick = phite_tick;
+  fbo_hooks.phite_over = phite_over;
+  fbo_hooks.phite_hotkey = phite_hotkey;
 }

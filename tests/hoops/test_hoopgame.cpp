@@ -47,7 +47,8 @@ class HoopGame : public GameTest {
 
 std::string leave_from(int frame) {
   std::string s;
-  for (int k = 0; k < 12; k++) s += std::to_string(frame + 40 * k) + " press 0x10\n";
+  for (int k = 0; k < 12; k++)
+    s += std::to_string(frame + 40 * k) + " press 0x39\n" + std::to_string(frame + 40 * k + 1) + " press 0x10\n";
   return s;
 }
 

@@ -18,7 +18,7 @@ class Comments : public InstructorTest {
     in->lesson_number = kLesson;
     pathbuild::Start s;
     s.pitch = pitch_deg * kDeg;
-    s.bank = bank_deg * kDeg;
+    s.bank = -bank_deg * kDeg;  // the lesson's bank grows with the right wing down
     s.heading = heading_deg * kDeg;
     s.position.z = z;
     feed(frame(s));
@@ -171,11 +171,12 @@ TEST_F(Comments, TheRollFamilyAndTheRudder) {
   // The rudder row: the wing's elevation, its sign turned with the nose up.
   at(0, 0).vertical_rudder_comment(8);
   EXPECT_EQ(row(3), 0);
+  // A bank of 30 has the right wing 30 below the horizon.
   at(0, 30.5).vertical_rudder_comment(8);
   const int wing = row(3);
-  EXPECT_TRUE(wing == 30 || wing == 29) << wing;
+  EXPECT_TRUE(wing == -30 || wing == -31) << wing;
   at(20.3, 30.5).vertical_rudder_comment(8);
-  EXPECT_LT(row(3), -20);
+  EXPECT_GT(row(3), 20);
   // Near the knife edge the nose pitch counts, not the path.
   Lesson& k = at(10.3, 90.5);
   k.roll_o_pitch_comment(8, 0);

@@ -22,7 +22,7 @@ class Figures : public InstructorTest {
     in->lesson_number = kLesson;
     pathbuild::Start s;
     s.pitch = a.pitch * kDeg;
-    s.bank = a.bank * kDeg;
+    s.bank = -a.bank * kDeg;  // the lesson's bank grows with the right wing down
     s.heading = a.heading * kDeg;
     s.speed = a.speed;
     pathbuild::LineOpts o;

@@ -38,6 +38,16 @@ const Figure figures[] = {
     {"bank error", [](Flight& f) { f.line(3, LineOpts{.accel = 2, .bank_error = 0.2}); }},
     {"push over", [](Flight& f) { f.line(1).arc(70, 1.0, ArcOpts{.push = true}).line(1); }},
     {"spin", [](Flight& f) { f.spin(4); }},
+    {"inverted spin", [](Flight& f) { f.spin(3, pathbuild::SpinOpts{.inverted = true}); }},
+    {"pivot", [](Flight& f) { f.line(2, LineOpts{.accel = -20}).arc(4, M_PI, ArcOpts{.yaw = true}).line(1); }},
+    {"tail slide",
+     [](Flight& f) {
+       f.line(1, LineOpts{.accel = -49.5});
+       f.arc(0.05, M_PI, ArcOpts{.turn_body = true, .att_end = {.alpha = -M_PI}});
+       f.line(1, LineOpts{.accel = 10, .att = {.alpha = -M_PI}});
+       f.line(1, LineOpts{.accel = 10, .att = {.alpha = -M_PI}, .turn_body = true, .att_end = {.alpha = 0}});
+     }},
+    {"rolling turn", [](Flight& f) { f.line(1).turn(300, M_PI, pathbuild::TurnOpts{.roll_rate = 0.6}).line(1); }},
 };
 
 }  // namespace
@@ -203,4 +213,39 @@ TEST(PathBuild, SpinHelix) {
     EXPECT_NEAR(std::asin(-p.x_axis.z), -o.nose_down, 1e-6);
     EXPECT_NEAR(p.omega.z, o.rate, 1e-12);
   }
+}
+
+// On its back in a spin the canopy points down, the nose as high as the
+// upright spin's.
+TEST(PathBuild, InvertedSpinHelix) {
+  Flight f;
+  pathbuild::SpinOpts o;
+  o.inverted = true;
+  f.spin(3, o);
+  for (double t = 0; t < 3; t += 0.25) {
+    const Pose p = f.at(t);
+    EXPECT_NEAR(p.velocity.z, -o.descent, 1e-6);
+    EXPECT_NEAR(std::asin(-p.x_axis.z), -o.nose_down, 1e-6);
+    EXPECT_LT(p.z_axis.z, -0.5);
+  }
+}
+
+// A pivot turns the nose towards the left wing, about the canopy, which
+// stays where it was; a turn of the body over a line turns the nose and
+// not the path.
+TEST(PathBuild, PivotsAndBodyTurns) {
+  Flight f;
+  f.line(1, LineOpts{.accel = -40});
+  const Pose before = f.at(1);
+  f.arc(2, M_PI / 2, ArcOpts{.yaw = true});
+  const Pose after = f.at(f.duration());
+  // The nose is minus x, the left wing minus y.
+  EXPECT_NEAR(len(sub(after.x_axis, before.y_axis)), 0, 1e-4);
+  EXPECT_NEAR(len(sub(after.z_axis, before.z_axis)), 0, 1e-4);
+
+  Flight g;
+  g.line(2, LineOpts{.turn_body = true, .att_end = {.alpha = M_PI / 2}});
+  const Pose end = g.at(2);
+  EXPECT_NEAR(end.velocity.z, 0, 1e-9);
+  EXPECT_NEAR(end.x_axis.z, -1, 1e-6);  // the nose straight up
 }

@@ -143,7 +143,7 @@ std::vector<uint32_t> list_of(const uint8_t* p, size_t size) {
 }
 
 // The clubhouse's textures: all of 7100..7143 with their palettes, the
-// game machine's screen 64 x 32.
+// game machine's screen 64 x 64.
 TEST_F(PileModels, TheClubhouseTexturesAreThere) {
   for (int t = 7100; t <= 7143; t++) {
     SCOPED_TRACE(t);
@@ -152,7 +152,7 @@ TEST_F(PileModels, TheClubhouseTexturesAreThere) {
     EXPECT_EQ(tx[4], BMT_FLAT8);
     if (t == 7115) {
       EXPECT_EQ(GetLE16(tx + 8), 64);
-      EXPECT_EQ(GetLE16(tx + 10), 32);
+      EXPECT_EQ(GetLE16(tx + 10), 64);
     }
     ResUnlockData(Id(t));
     EXPECT_EQ(ResSize(Id(t + 200)), 768u);

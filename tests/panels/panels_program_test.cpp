@@ -22,6 +22,8 @@
 namespace {
 
 const std::string kPile = " pile_path=" VELIVAR_GENPILE " lang_path=" VELIVAR_ENGPILE;
+// A fresh game folder's first visit plays the guided tour; these runs skip it.
+const std::string kNoTour = " fbo_movie_played=0";
 
 struct Route : GameTest {
   std::string out;
@@ -29,7 +31,7 @@ struct Route : GameTest {
     write_file("input.txt", script);
     const std::string cmd = std::string("VELIVAR_VIDEO=headless VELIVAR_INPUT=input.txt VELIVAR_CAPTURE=. ") +
                             "VELIVAR_FRAME_MS=10 SDL_AUDIODRIVER=dummy timeout 120 " PELOR_EXE + kPile +
-                            " >out.txt 2>&1";
+                            kNoTour + " >out.txt 2>&1";
     const int status = system(cmd.c_str());
     out = read_file("out.txt");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -55,13 +57,14 @@ std::string click(int frame, int x, int y) {
 std::string double_click(int frame, int x, int y) {
   return click(frame, x, y) + at(frame + 5, "button left down") + at(frame + 6, "button left up");
 }
-// The banner, then the stand's panel.
-const std::string kToPanel = at(5, "press 0x39") + at(20, "press 0x19");
-// q every 40 frames from then on: out of a flight, out of the clubhouse,
-// through the farewells.
+// The banner, the stand's panel, and a key that closes its help page (shown
+// the first time; the key does nothing on the panel).
+const std::string kToPanel = at(5, "press 0x39") + at(20, "press 0x19") + at(25, "press 0x58");
+// Space and q every 40 frames from then on: out of a flight and the
+// logbook page after it, out of the clubhouse, through the farewells.
 std::string leave_from(int frame) {
   std::string s;
-  for (int k = 0; k < 20; k++) s += at(frame + 40 * k, "press 0x10");
+  for (int k = 0; k < 20; k++) s += at(frame + 40 * k, "press 0x39") + at(frame + 40 * k + 1, "press 0x10");
   return s;
 }
 

@@ -195,7 +195,7 @@ TEST_F(PanelsTest, EachKindActsOnTheBitsItTakes) {
       {"an unknown kind does nothing", action(7, 0, 0, 0), 0x482, false, kStayed, 0, false},
   };
   ASSERT_GE(ResPile().compound(3000, {solid(320, 400, 7)}).open("p.res"), 0);
-  const panel_select_func saved = select_funcs[1];
+  const select_func_t saved = select_funcs[1];
   select_funcs[1] = record_select;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

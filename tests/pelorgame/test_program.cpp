@@ -33,6 +33,8 @@
 namespace {
 
 const std::string kPile = " pile_path=" VELIVAR_GENPILE " lang_path=" VELIVAR_ENGPILE;
+// A first run plays the clubhouse's tour; walks of their own skip it.
+const std::string kNoTour = " fbo_movie_played=0";
 
 struct ProgramTest : GameTest {
   std::string out;
@@ -66,12 +68,14 @@ struct ProgramTest : GameTest {
   }
 };
 
-// Back in the front end from some frame on: q pressed every 40 frames until
-// one comes while the front end runs (it leaves the game), the later ones
-// closing the farewell pictures.
+// Back in the front end from some frame on: Space (done, on the logbook
+// page after a flight) and q pressed every 40 frames until a q comes while
+// the front end runs (it leaves the game), the later ones closing the
+// farewell pictures.
 std::string leave_from(int frame) {
   std::string s;
-  for (int k = 0; k < 20; k++) s += std::to_string(frame + 40 * k) + " press 0x10\n";
+  for (int k = 0; k < 20; k++)
+    s += std::to_string(frame + 40 * k) + " press 0x39\n" + std::to_string(frame + 40 * k + 1) + " press 0x10\n";
   return s;
 }
 
@@ -828,16 +832,17 @@ TEST_F(ProgramTest, AWholeFlightFromTheRunway) {
 // A walk through the clubhouse and back, from the title to the farewell:
 // the key ending the banner's wait, the title, the arrows walking and
 // turning, the mouse turning, Tab round every station to the middle
-// aircraft, Alt+Enter flying it, Q ending the flight and the second visit
-// starting where the first ended, F1 and q.
+// aircraft, Alt+Enter flying it, Q ending the flight, Space leaving the
+// logbook page and the second visit starting where the first ended, F1
+// and q.
 const char kClubhouseScript[] =
     "5 press 0x39\n6 capture title\n15 capture start\n"
     "20 key 0x48 down\n30 key 0x48 up\n35 key 0x4B down\n45 key 0x4B up\n50 capture walked\n"
     "55 move 400 150\n58 capture moused\n"
     "60 press 0x0F\n65 press 0x0F\n70 press 0x0F\n75 press 0x0F\n80 press 0x0F\n85 press 0x0F\n90 press 0x0F\n"
     "95 capture at6\n105 capture spun\n"
-    "110 key 0x38 down\n111 press 0x1C\n112 key 0x38 up\n200 capture flying\n300 press 0x10\n"
-    "700 capture back\n710 press 0x3B\n730 capture full\n";
+    "110 key 0x38 down\n111 press 0x1C\n112 key 0x38 up\n200 capture flying\n300 press 0x10\n305 press 0x39\n"
+    "705 capture back\n710 press 0x3B\n730 capture full\n";
 
 // The pixels of a capture in a rectangle of the screen it shows (w x h),
 // row by row, the capture being that screen stretched.
@@ -953,7 +958,7 @@ TEST_F(ProgramTest, AWindowClosedInTheClubhouseEndsThroughTheOuterLoop) {
 TEST_F(ProgramTest, AWalkThroughTheClubhouseToAFlightAndBack) {
   const FrontScreens screens;
   ASSERT_EQ(screens.error, "");
-  ASSERT_EQ(run(kClubhouseScript + leave_from(750), kPile), 1) << out;
+  ASSERT_EQ(run(kClubhouseScript + leave_from(750), kNoTour + kPile), 1) << out;
   EXPECT_TRUE(says("Thanks for playing Velivar 1.0!\n")) << out;
   EXPECT_FALSE(says("CRASHED")) << out;
   EXPECT_TRUE(std::filesystem::exists("logs/pilot000.log"));
@@ -1020,7 +1025,7 @@ TEST_F(ProgramTest, AWalkThroughTheClubhouseToAFlightAndBack) {
 // The same flight on a real X display (a virtual one).
 TEST_F(ProgramTest, AFreeFlightFliesUnderXvfb) {
   if (system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-  ASSERT_NO_FATAL_FAILURE(run_xvfb("16 capture a\n216 capture b\n221 press 0x10\n" + leave_from(231), "+fly" + kPile));
+  ASSERT_NO_FATAL_FAILURE(run_xvfb("16 capture a\n216 capture b\n221 press 0x10\n" + leave_from(231), "+fly" + kNoTour + kPile));
   const PngImage a = png_read8("a.png"), b = png_read8("b.png");
   ASSERT_EQ(a.error + b.error, "");
   EXPECT_NE(a.pixels, b.pixels);
@@ -1029,7 +1034,7 @@ TEST_F(ProgramTest, AFreeFlightFliesUnderXvfb) {
 // The same walk on a real X display (a virtual one).
 TEST_F(ProgramTest, AWalkThroughTheClubhouseUnderXvfb) {
   if (system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-  ASSERT_NO_FATAL_FAILURE(run_xvfb(kClubhouseScript + leave_from(750), kPile));
+  ASSERT_NO_FATAL_FAILURE(run_xvfb(kClubhouseScript + leave_from(750), kNoTour + kPile));
   EXPECT_TRUE(std::filesystem::exists("logs/pilot000.log"));
   check_walk(out);
 }

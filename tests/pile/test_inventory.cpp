@@ -36,9 +36,9 @@ const std::vector<PileFile>& resource_files() {
         {6855, 6855}}},
       {"genpile/panel4.res",
        {{919, 932}, {493, 493}, {483, 483, 1}, {1101, 1105, 1}, {1107, 1111}, {1121, 1125}, {1127, 1131}, {1133, 1137},
-        {1139, 1143}, {1145, 1149}, {6250, 6251, 1}, {6268, 6268}}},
+        {1139, 1143}, {1145, 1149}, {6250, 6251, 1}, {6268, 6268}, {7591, 7593, 1}}},
       {"genpile/scrnres.res", {{7400, 7400}, {7401, 7401, 1}, {1563, 1563, 1}, {1585, 1589, 1}, {1501, 1512, 1}, {1514, 1548, 1}}},
-      {"genpile/terr4.res", {{155, 155}, {160, 160}, {290, 293}}},
+      {"genpile/terr4.res", {{155, 155}, {160, 160}, {290, 293}, {10000, 10000, 1}, {10001, 10001, 6}}},
       {"genpile/lessres.res", {{650, 655}, {657, 658}}},
       {"genpile/fontres.res", {{150, 150}}},
       {"genpile/layres.res", {}},
@@ -64,6 +64,8 @@ std::vector<std::string> plain_files() {
     std::snprintf(buf, sizeof buf, "genpile/cat%02dsm.res", l);
     names.push_back(buf);
     std::snprintf(buf, sizeof buf, "genpile/cat%02dbg.res", l);
+    names.push_back(buf);
+    std::snprintf(buf, sizeof buf, "genpile/fborec%02d.raw", l);
     names.push_back(buf);
   }
   // The location files, named by the location in two octal digits.

@@ -17,6 +17,7 @@
 #include "grio.h"
 #include "hotkey.h"
 #include "hotkeys.h"
+#include "inrec.h"
 #include "kb.h"
 #include "ltable.h"
 #include "memall.h"
@@ -332,6 +333,7 @@ int16_t fbo_loopmode_enter(_loopmode*) {
 
 int16_t fbo_loopmode_loop(_loopmode*) {
   FboLoopmode& m = lm();
+  rec_set_ticks();
   fbo_wall_res_change_maybe(m.building);
   audio_fbo_call_me_often();
 

@@ -5,6 +5,7 @@
 
 #include "fbohooks.h"
 #include "fbopipe.h"
+#include "inrec.h"
 #include "mouse.h"
 #include "pelorinput.h"
 #include "physics.h"
@@ -142,10 +143,10 @@ void vmouse_init(const Rect* r) {
 
 void vmouse(fix* dx, fix* dy) {
   int16_t x = vmouse_xcenter, y = vmouse_ycenter;
-  MouseGetXY(&x, &y);
+  rec_mouse_get_xy(&x, &y);
   *dx = fix_from_int(x - vmouse_xcenter);
   *dy = fix_from_int(y - vmouse_ycenter);
-  MousePutXY(vmouse_xcenter, vmouse_ycenter);
+  rec_mouse_put_xy(vmouse_xcenter, vmouse_ycenter);
 }
 
 bool fbo_obstacle(int object) { return object < 4 || object > 8; }

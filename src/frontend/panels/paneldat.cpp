@@ -7,8 +7,8 @@
 #include "loopmode.h"
 #include "qzbytes.h"
 
-panel_select_func select_funcs[PANEL_SELECT_FUNCS] = {};
-panel_hack_func hack_funcs[PANEL_HACK_FUNCS] = {};
+select_func_t select_funcs[PANEL_SELECT_FUNCS] = {};
+hack_func_t hack_funcs[PANEL_HACK_FUNCS] = {};
 PanelFrontEnd panel_front_end = {nullptr, nullptr};
 
 namespace {
@@ -45,7 +45,7 @@ bool select(_panel2mode* d, const uint8_t* action, uint16_t bits) {
   const fbocode code{action[1], action[2], uint8_t(action[3] | PANEL_CHOSEN)};
   const bool confirmed = (action[3] & PANEL_CHOSEN) || (bits & PANEL_CONFIRMING_BIT);
   // A kind beyond the table has no select function.
-  const panel_select_func f = code.kind < PANEL_SELECT_FUNCS ? select_funcs[code.kind] : nullptr;
+  const select_func_t f = code.kind < PANEL_SELECT_FUNCS ? select_funcs[code.kind] : nullptr;
   if (f) f(d, code, confirmed);
   if (confirmed || !f) loopmode_unwind(fbocode_pack(code));
   return true;

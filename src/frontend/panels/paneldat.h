@@ -46,13 +46,13 @@ inline constexpr uint8_t PANEL_CHOSEN = 0x02;
 // What a selection does before the panel is left with its code, by the
 // code's kind; an empty entry leaves at once. Not confirmed, the panel
 // stays (the function has opened something).
-typedef void (*panel_select_func)(_panel2mode* d, fbocode code, bool confirmed);
+typedef void (*select_func_t)(_panel2mode* d, fbocode code, bool confirmed);
 inline constexpr int PANEL_SELECT_FUNCS = 4;
-extern panel_select_func select_funcs[PANEL_SELECT_FUNCS];
+extern select_func_t select_funcs[PANEL_SELECT_FUNCS];
 // The special routines (action kind 0xFF), called only when present.
-typedef void (*panel_hack_func)(_panel2mode* d, const uint8_t* action, uint16_t bits);
+typedef void (*hack_func_t)(_panel2mode* d, const uint8_t* action, uint16_t bits);
 inline constexpr int PANEL_HACK_FUNCS = 4;
-extern panel_hack_func hack_funcs[PANEL_HACK_FUNCS];
+extern hack_func_t hack_funcs[PANEL_HACK_FUNCS];
 
 // The front end's loop mode, set by the front end; the back action unwinds
 // to it, and while it is null (or not running) the run ends with the code.

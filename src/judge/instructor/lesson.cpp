@@ -374,9 +374,13 @@ QVec3 Lesson::current_up() const { return newest(instructor).z_axis; }
 QVec3 Lesson::current_right() const { return newest(instructor).y_axis; }
 QVec3 Lesson::current_forward() const { return -newest(instructor).x_axis; }
 
+// The lesson's bank is the roll its roll rate measures: it grows with the
+// right wing going down (the recognisers' bank, and with it minus their
+// roll rate and the flight model's, grows the other way), so the roll, turn
+// and snap steps follow a figure in the sense it is flown.
 Fixpoint Lesson::current_roll_2pi() const {
   const AircraftState& s = newest(instructor);
-  return into_two_pi(vt_fixang_to_radians(fix_atan2(s.y_axis.z.raw(), s.z_axis.z.raw())));
+  return into_two_pi(vt_fixang_to_radians(fix_atan2(-s.y_axis.z.raw(), s.z_axis.z.raw())));
 }
 
 Fixpoint Lesson::current_o_pitch_2pi() const { return into_two_pi(newest(instructor).o_pitch_pi()); }
@@ -386,7 +390,7 @@ int Lesson::d_pitch_180() const { return fold_degrees(whole(vt_radians_to_degree
 
 int Lesson::roll_180() const {
   const AircraftState& s = newest(instructor);
-  return fold_degrees(whole(atan2_deg(s.y_axis.z, s.z_axis.z)));
+  return fold_degrees(whole(atan2_deg(-s.y_axis.z, s.z_axis.z)));
 }
 
 void Lesson::level_set_chk() {

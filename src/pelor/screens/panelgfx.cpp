@@ -147,9 +147,13 @@ void samerect_blit(grs_canvas* dest, const grs_bitmap* src, const Rect* r) {
   grs_bitmap sub;
   gr_init_sub_bitmap(const_cast<grs_bitmap*>(src), &sub, part.left, part.top, short(part.right - part.left),
                      short(part.bottom - part.top));
-  if (gr_push_canvas(dest) != 0) return;
-  gri_bitmap_slot(&sub, part.left, part.top, true);
-  gr_pop_canvas();
+  if (gr_push_canvas(dest) == 0) {
+    gri_bitmap_slot(&sub, part.left, part.top, true);
+    gr_pop_canvas();
+  }
+  // A part of a screen page is watched by the display device: it lets go
+  // of it before the stack does.
+  if (sub.flags & BMF_DEV_MON) gr_release_bitmap(&sub);
 }
 
 void copy_background() {

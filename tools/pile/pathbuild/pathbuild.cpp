@@ -79,7 +79,7 @@ Vec3 Flight::omega_of(const Segment& s, double tau, const Frame3& q) {
   const double v = speed_of(s, tau);
   if (s.kind == Segment::ARC) {
     const double r = (s.radius_after > 0 && tau >= s.step_time) ? s.radius_after : s.radius;
-    w = w + (s.pull * v / r) * (-1 * q.l);
+    w = w + (s.pull * v / r) * (s.yaw ? q.u : -1 * q.l);
     w = w + Vec3{0, 0, s.swing_rate};
   } else if (s.kind == Segment::TURN || s.kind == Segment::SPIN) {
     w = w + Vec3{0, 0, s.yaw_rate};
@@ -158,7 +158,13 @@ Pose Flight::at(double t) const {
   r.velocity = r.speed * q.f;
   r.omega = omega_of(s, tau, q);
   r.acceleration = s.accel * q.f + r.speed * cross(r.omega, q.f);
-  body_axes(q, s.att, r.x_axis, r.y_axis, r.z_axis);
+  Attitude att = s.att;
+  if (s.turn_body && s.duration > 0) {
+    const double k = tau / s.duration;
+    att.alpha += k * (s.att_end.alpha - s.att.alpha);
+    att.beta += k * (s.att_end.beta - s.att.beta);
+  }
+  body_axes(q, att, r.x_axis, r.y_axis, r.z_axis);
   return r;
 }
 
@@ -169,6 +175,8 @@ Flight& Flight::line(double seconds, const LineOpts& o) {
   s.v0 = v_;
   s.accel = o.accel;
   s.att = o.att;
+  s.turn_body = o.turn_body;
+  s.att_end = o.att_end;
   if (o.bank_error != 0) {
     const double t = std::min(1.0, seconds);
     s.roll_rate = o.bank_error / t;
@@ -194,7 +202,10 @@ Flight& Flight::arc(double radius, double angle, const ArcOpts& o) {
   s.v0 = v_;
   s.radius = radius;
   s.pull = o.push ? -1 : 1;
+  s.yaw = o.yaw;
   s.att = o.att;
+  s.turn_body = o.turn_body;
+  s.att_end = o.att_end;
   if (o.radius_after > 0) {
     s.radius_after = o.radius_after;
     s.step_time = o.step_at * angle * radius / v_;
@@ -219,6 +230,10 @@ Flight& Flight::turn(double radius, double angle, const TurnOpts& o) {
   s.duration = angle * radius / v_;
   s.yaw_rate = (o.right ? -1 : 1) * v_ / radius;
   s.att = o.att;
+  if (o.roll_rate != 0) {
+    s.roll_rate = o.roll_rate;
+    s.roll_to = s.duration;
+  }
   append(s);
   return *this;
 }
@@ -228,7 +243,9 @@ Flight& Flight::spin(double seconds, const SpinOpts& o) {
   const double gamma = std::atan2(o.descent, vh);
   const Vec3 h = std::abs(q_.f.z) < 0.999 ? Vec3{q_.f.x, q_.f.y, 0} : Vec3{q_.l.y, -q_.l.x, 0};
   const double heading = std::atan2(h.y, h.x);
-  q_ = start_frame(heading, -gamma, 0);
+  // On its back the path's frame is turned over about the path, the nose
+  // the same angle above it.
+  q_ = start_frame(heading, -gamma, o.inverted ? M_PI : 0);
   nodes_.push_back({end_, q_, p_});
   v_ = std::hypot(vh, o.descent);
   Segment s;
@@ -236,7 +253,7 @@ Flight& Flight::spin(double seconds, const SpinOpts& o) {
   s.duration = seconds;
   s.v0 = v_;
   s.yaw_rate = o.rate;
-  s.att.alpha = gamma - o.nose_down;
+  s.att.alpha = (o.inverted ? -1 : 1) * (gamma - o.nose_down);
   append(s);
   return *this;
 }

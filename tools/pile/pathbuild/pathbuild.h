@@ -54,6 +54,8 @@ struct LineOpts {
   double roll_rate = 0;   // rolling about the path the whole line
   double bank_error = 0;  // fault: a roll of this much over the line's first second
   Attitude att = {};
+  bool turn_body = false;  // the attitude turns from att to att_end over the line
+  Attitude att_end = {};
 };
 
 struct ArcOpts {
@@ -64,11 +66,15 @@ struct ArcOpts {
   double roll_angle = 0;     // fault: a roll about the path inside the arc
   double roll_rate = 1.5;    // its rate
   double roll_from = 0.25;   // fraction of the arc where the roll starts
+  bool yaw = false;          // a flat arc in the wing plane, towards the left wing (push: the right)
   Attitude att = {};
+  bool turn_body = false;    // the attitude turns from att to att_end over the arc
+  Attitude att_end = {};
 };
 
 struct TurnOpts {
   bool right = false;  // towards -l (clockwise seen from above)
+  double roll_rate = 0;  // rolling about the path the whole turn
   Attitude att = {};
 };
 
@@ -77,6 +83,7 @@ struct SpinOpts {
   double rate = 2.5;           // yaw rate (rad/s), positive counter-clockwise from above
   double descent = 40;         // sink speed (m/s)
   double nose_down = 0.9;      // nose below the horizon
+  bool inverted = false;       // on its back, the canopy outwards (the path's frame turned over)
 };
 
 enum class StepKind { fixed, jittered, whole_tick };
@@ -130,8 +137,11 @@ class Flight {
     double v0 = 0, accel = 0;
     double roll_rate = 0, roll_from = 0, roll_to = 0;  // a roll inside the segment
     double radius = 0, radius_after = 0, step_time = 0, pull = 1, swing_rate = 0;
+    bool yaw = false;
     double yaw_rate = 0;  // turns and spins: about the vertical
     Attitude att;
+    bool turn_body = false;
+    Attitude att_end;
   };
   struct Node {
     double t;

@@ -14,11 +14,13 @@
 #include <string>
 
 #include "pileaircraft.h"
+#include "fighters.h"
 #include "frontpile.h"
 #include "ltable.h"
 #include "pileres.h"
 #include "piletext.h"
 #include "qzbytes.h"
+#include "tours.h"
 #include "res.h"
 
 namespace {
@@ -48,7 +50,8 @@ bool write_terr4(ResFileNum f) {
   return ok && pile_write_plain(f, kTitlePaletteRes, title_palette()) &&
          pile_write_plain(f, kTitleRes, title_picture(), 0, RDF_LZW) &&
          pile_write_plain(f, kFramePaletteRes, frame_palette()) &&
-         pile_write_plain(f, kFrameRes, frame_picture(), 0, RDF_LZW);
+         pile_write_plain(f, kFrameRes, frame_picture(), 0, RDF_LZW) &&
+         pile_write_compound(f, kFighterPaletteRes, {fighter_palette()}) && pile_write_compound(f, kFighterRes, fighter_sprites());
 }
 
 bool write_location(ResFileNum f, int l, const std::string& name, const AircraftSize (&sizes)[5]) {
@@ -103,7 +106,8 @@ int main(int argc, char** argv) {
     for (int l = 0; l < kLocations && ok; l++) {
       char name[32];
       std::snprintf(name, sizeof name, "/fbo%o%ores.res", l / 8, l % 8);
-      ok = write_file(folder + name, [&](ResFileNum f) { return write_location(f, l, names[size_t(l)], sizes); });
+      ok = write_file(folder + name, [&](ResFileNum f) { return write_location(f, l, names[size_t(l)], sizes); }) &&
+           write_tour(folder, l, building(l, sizes));
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pilefront: %s\n", e.what());

@@ -107,10 +107,10 @@ void column(Model& m, double x, double y, double r, double z0, double z1, int n,
   }
 }
 
-// A picture on a plane facing +y at y, from x0 to x1 and z0 up to z1, its
-// top left at (x0, z1).
+// A picture on a plane facing +y at y, from x0 to x1 and z0 up to z1: seen
+// from its front (from +y) x1 is on the left, so its top left is at (x1, z1).
 void front_picture(Model& m, double x0, double x1, double z0, double z1, double y, Paint p) {
-  m.face({{x0, y, z1}, {x1, y, z1}, {x1, y, z0}, {x0, y, z0}}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {0, 1, 0}, p);
+  m.face({{x0, y, z1}, {x1, y, z1}, {x1, y, z0}, {x0, y, z0}}, {{1, 0}, {0, 0}, {0, 1}, {1, 1}}, {0, 1, 0}, p);
 }
 
 // body with a picture just in front of its face at y (facing +y).
@@ -180,9 +180,11 @@ FrontModel game_machine() {
   Build b;
   Model cabinet, screen, marquee;
   block(cabinet, {-0.17, -0.15, 0}, {0.17, 0.15, 0.82}, b.tex(T_BLUE_PAINT));
-  front_picture(screen, -0.14, 0.14, 0.45, 0.68, 0.15, b.tex(T_MACHINE_SCREEN));
-  front_picture(screen, -0.15, 0.15, 0.72, 0.8, 0.15, b.tex(T_LABEL));
-  front_picture(screen, -0.12, 0.12, 0.34, 0.4, 0.15, b.tex(T_HAZARD));
+  // The screen low enough that a player looking down at the machine sees
+  // all of it, the fighters' health bars along its top too.
+  front_picture(screen, -0.14, 0.14, 0.3, 0.58, 0.15, b.tex(T_MACHINE_SCREEN));
+  front_picture(screen, -0.15, 0.15, 0.64, 0.74, 0.15, b.tex(T_LABEL));
+  front_picture(screen, -0.12, 0.12, 0.2, 0.26, 0.15, b.tex(T_HAZARD));
   b.m = with_front(cabinet, 0.15, screen);
   return {FRONT_GAME_MACHINE, b.m.build(), b.textures};
 }
@@ -378,20 +380,14 @@ std::vector<Texture> textures(const std::string& font_dir) {
     t.emplace(T_EXIT_DOOR, r);
   }
   {
-    // The game machine's screen: two fighters and the title.
-    Raster r(64, 32, pal.c(10, 10, 30));
-    r.rect(0, 26, 64, 32, pal.c(60, 40, 20));
+    // The game machine's screen, 64 x 64 so the fighters (12 x 16, their
+    // tops at rows 8..25 and x 4..33 of either) and the health bars on row 3
+    // stay on it: a floor under their feet and the title below; the game
+    // draws the fighters.
+    Raster r(64, 64, pal.c(10, 10, 30));
+    r.rect(0, 40, 64, 64, pal.c(60, 40, 20));
     const int w = Raster::text_width(font, "FIGHT!", 1);
-    r.text(font, "FIGHT!", 32 - w / 2, 2, 1, pal.c(255, 220, 60));
-    for (int side = 0; side < 2; side++) {
-      const int x = side ? 44 : 18;
-      const uint8_t c = side ? pal.c(255, 80, 60) : pal.c(80, 160, 255);
-      r.disc(x + 0.5, 13.5, 2, c);
-      r.line(x, 15, x, 21, c);
-      r.line(x, 21, x - 3, 26, c);
-      r.line(x, 21, x + 3, 26, c);
-      r.line(x, 17, side ? x - 5 : x + 5, 16, c);
-    }
+    r.text(font, "FIGHT!", 32 - w / 2, 50, 1, pal.c(255, 220, 60));
     t.emplace(T_MACHINE_SCREEN, r);
   }
   {

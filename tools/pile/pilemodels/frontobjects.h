@@ -40,7 +40,7 @@ enum : int {
 // The top of each stand, where its aircraft stands.
 constexpr double FRONT_STAND_HEIGHT = 0.22;
 constexpr int FRONT_TEXTURE_FIRST = 7100, FRONT_TEXTURE_LAST = 7143;
-constexpr int FRONT_MACHINE_SCREEN = 7115;  // 64 x 32
+constexpr int FRONT_MACHINE_SCREEN = 7115;  // 64 x 64
 
 struct FrontModel {
   int id;

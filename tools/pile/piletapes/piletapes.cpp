@@ -8,6 +8,7 @@
 #include "aircraftstate.h"
 #include "forces.h"
 #include "land.h"
+#include "lessonpath.h"
 #include "matrix33.h"
 #include "pelorobjs.h"
 #include "physics.h"
@@ -289,6 +290,39 @@ bool write_location_tapes(const std::string& genpile) {
     if (!record(where, 0, super, seconds, show, name)) return false;
   }
   return true;
+}
+
+int lesson_plane(int lesson) { return (lesson < 16 && lesson != 12 && lesson != 13) || lesson == 34 ? 1 : 2; }
+
+bool write_demo_tapes(const std::string& genpile) {
+  constexpr int kTakeoffLesson = 3, kTakeoffLocation = 2;
+  constexpr double kTakeoffDepth = 0x273B851 / 65536.0;  // what the deck adds to lesson 3's tape, less the base
+  {
+    // Away from the map's edges, where the path's positions never wrap.
+    // One world at a time: a world loaded keeps the tables the game's
+    // worlds share.
+    const Location middle(genpile, 0);
+    for (int l = 0; l < pathbuild::kLessons; l++) {
+      if (l == kTakeoffLesson) continue;
+      pathbuild::Start s = pathbuild::lesson_start(l, 0);
+      s.position = {middle.extent_x() / 2, -middle.extent_y() / 2, middle.field() + 1500};
+      const Flight f = pathbuild::lesson_path(l, s);
+      char name[64];
+      std::snprintf(name, sizeof name, "%s/demo.%02d", genpile.c_str(), l);
+      if (!record(middle, lesson_plane(l), f, f.duration(), Engine{}, name)) return false;
+    }
+  }
+  const Location field(genpile, kTakeoffLocation);
+  pathbuild::Start s = pathbuild::lesson_start(kTakeoffLesson, 0);
+  const Vec3 p1 = field.place(1);
+  s.heading = field.heading(1);
+  // Standing on its wheels, as the ground start puts it; the tape holds
+  // heights less the depth the deck adds back.
+  s.position = {p1.x, p1.y, field.terrain(p1.x, p1.y) + 1.0 - (field.field() - kTakeoffDepth)};
+  const Flight f = pathbuild::lesson_path(kTakeoffLesson, s);
+  char name[64];
+  std::snprintf(name, sizeof name, "%s/demo.%02d", genpile.c_str(), kTakeoffLesson);
+  return record(field, lesson_plane(kTakeoffLesson), f, f.duration(), Engine{}, name);
 }
 
 }  // namespace piletapes

@@ -89,6 +89,16 @@ bool write_location_tapes(const std::string& genpile);
 // The sixteen hoop courses "hoopNNN.dat" and the best-run tapes
 // "hoopNNNG.rec" of courses 0, 65, 130 and 195 into genpile.
 bool write_hoop_courses(const std::string& genpile);
+// The lesson demonstration tapes demo.00 .. demo.34 into genpile: each
+// lesson's clean figure (pathbuild's lesson paths) in the lesson's
+// aircraft. They play incrementally, turned and moved onto the aircraft,
+// all but lesson 3's: its take-off is recorded where a lesson-3 flight
+// begins, on place 1 of location 2, with the depth the deck adds to that
+// tape taken off.
+bool write_demo_tapes(const std::string& genpile);
+// The aircraft a lesson is flown in.
+int lesson_plane(int lesson);
+
 // The sample pilot "logs/pilot007.log" and its tapes "record/rec<n>.7" in
 // the game folder (the working folder), only when the log is missing.
 bool write_sample_pilot(const std::string& genpile);
