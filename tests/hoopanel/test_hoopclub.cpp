@@ -30,9 +30,11 @@ std::string click(int frame, int x, int y) {
   return at(frame, "move " + std::to_string(2 * x) + " " + std::to_string((6 * y + 4) / 5)) +
          at(frame + 2, "button left down") + at(frame + 3, "button left up");
 }
+// Space then q every 40 frames: past the post-flight page, out of the
+// clubhouse, through the farewells.
 std::string leave_from(int frame) {
   std::string s;
-  for (int k = 0; k < 20; k++) s += at(frame + 40 * k, "press 0x10");
+  for (int k = 0; k < 20; k++) s += at(frame + 40 * k, "press 0x39") + at(frame + 40 * k + 1, "press 0x10");
   return s;
 }
 
@@ -108,9 +110,10 @@ int ink(const PngImage& p, int y0, int y1) {
   return n;
 }
 
-// The script to the stand's panel, its hoop page and course 0.
-const std::string kToCourse0 =
-    at(5, "press 0x39") + at(20, "press 0x19") + click(40, kHoopPageX, kPageY) + click(140, 160, kFirstRowY);
+// The script to the stand's panel (a key closes its help page, shown the
+// first time), its hoop page and course 0.
+const std::string kToCourse0 = at(5, "press 0x39") + at(20, "press 0x19") + at(25, "press 0x58") +
+                               click(40, kHoopPageX, kPageY) + click(140, 160, kFirstRowY);
 
 TEST_F(HoopClub, Course0FromTheAircraftPanelIsFlownStoppedSummedUpAndLeft) {
   ASSERT_EQ(run(kToCourse0 + at(600, "capture timing") + at(700, "capture later") + at(900, "capture ghost") +
@@ -145,7 +148,7 @@ TEST_F(HoopClub, Course0FromTheAircraftPanelIsFlownStoppedSummedUpAndLeft) {
   EXPECT_GT(differs(summary, 6250, 0, 26), 100) << "the title";
   EXPECT_GT(ink(summary, 68, 166), 40) << "the places 1 to 5";
   EXPECT_GT(ink(summary, 188, 206), 40) << "the result line";
-  EXPECT_GT(differs(club, 6250, 0, 400), 100000) << "back in the clubhouse";
+  EXPECT_GT(differs(club, 6250, 0, 400), 100000) << "the summary panel left";
   EXPECT_FALSE(says("hoop second 9:")) << "no second run\n" << out;
   FlightRecord f{};
   int pref28 = -1;
@@ -292,5 +295,5 @@ TEST_F(HoopClub, LeavingTheSelectionFromTheSummaryLeavesTheFlight) {
   EXPECT_EQ(hoop_runs(), 1) << out;
   const PngImage club = png_read8("clubhouse.png");
   ASSERT_EQ(club.error, "");
-  EXPECT_GT(differs(club, 6250, 0, 400), 100000) << "back in the clubhouse";
+  EXPECT_GT(differs(club, 6250, 0, 400), 100000) << "the summary panel left";
 }
