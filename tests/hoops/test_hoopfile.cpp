@@ -272,3 +272,27 @@ TEST_F(HoopFile, RecordsAreWrittenBackWholeAndNotIntoAReadOnlyCourse) {
     EXPECT_EQ(bytes_of("genpile/hoop000.dat")[96], 99) << "a read-only course keeps its records";
   }
 }
+
+// A stored orientation is drawn when its entries lie within 2 either way:
+// rotations, and the pile's axes that are not quite square; entries beyond
+// are refused.
+TEST(HoopOrientation, EntriesBeyondTwoAreRefused) {
+  EXPECT_TRUE(hoop_orientation_sound(IdentityMatrix33()));
+  EXPECT_TRUE(hoop_orientation_sound(XRotationMatrix33(D(0.7))));
+  EXPECT_TRUE(hoop_orientation_sound(ZRotationMatrix33(D(-2.5))));
+  Matrix33 m = IdentityMatrix33();
+  m.m[0][2] = D(0.0995);
+  m.m[2][2] = D(0.995);
+  EXPECT_TRUE(hoop_orientation_sound(m));
+  m.m[1][1] = F(2);
+  m.m[2][0] = F(-2);
+  EXPECT_TRUE(hoop_orientation_sound(m));
+  m.m[1][1] = R(0x20001);
+  EXPECT_FALSE(hoop_orientation_sound(m));
+  m.m[1][1] = F(1);
+  m.m[2][0] = R(-0x20001);
+  EXPECT_FALSE(hoop_orientation_sound(m));
+  for (auto& row : m.m)
+    for (Fixpoint& e : row) e = R(0x7FFFFFFF);
+  EXPECT_FALSE(hoop_orientation_sound(m));
+}

@@ -111,6 +111,14 @@ int hoop_file_count(const uint8_t* header, long file_size) {
   return n;
 }
 
+bool hoop_orientation_sound(const Matrix33& m) {
+  const Fixpoint most = Fixpoint::from_int(2), least = Fixpoint::from_int(-2);
+  for (const auto& row : m.m)
+    for (const Fixpoint& e : row)
+      if (e > most || e < least) return false;
+  return true;
+}
+
 std::vector<uint8_t> hoop_course_bytes(const HoopCourseFile& c) {
   std::vector<uint8_t> b(HOOP_FIXED_SIZE + HOOP_ENTRY_SIZE * c.hoops.size(), 0);
   hoop_put_records(c.records, b.data());

@@ -102,6 +102,11 @@ uint8_t hoop_typed_kind(int i, int n, uint8_t kind);
 // the file's size does not hold that many hoops.
 int hoop_file_count(const uint8_t* header, long file_size);
 
+// Whether a stored orientation can be drawn: a hoop's axes, not always
+// quite square nor of unit length, but no entry beyond 2 either way. Larger
+// ones make the drawing's transforms overflow.
+bool hoop_orientation_sound(const Matrix33& m);
+
 // The whole file; parsing refuses a file whose count does not fit it.
 std::vector<uint8_t> hoop_course_bytes(const HoopCourseFile& c);
 bool hoop_parse_course(const std::vector<uint8_t>& bytes, HoopCourseFile& c);

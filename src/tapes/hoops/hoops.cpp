@@ -199,7 +199,10 @@ bool load(int course, bool hoops) {
   if (!read_file(found, bytes)) return false;
   hoop_current_course = course;
   std::snprintf(hoop_file_name, sizeof hoop_file_name, "%s", found);
-  if (bytes.size() < HOOP_FIXED_SIZE) return false;
+  if (bytes.size() < HOOP_FIXED_SIZE) {
+    DbgWarning("Hoop course %s is cut short\n", found);
+    return false;
+  }
   hoop_get_records(bytes.data(), curHoopD);
   const uint8_t* header = bytes.data() + HOOP_RECORDS_SIZE;
   // A count the pointer array or the file cannot hold is no course.
@@ -213,9 +216,16 @@ bool load(int course, bool hoops) {
   curHoopC.start = &hoopHCS;
   records_count = n;
   if (!hoops) return true;
+  std::vector<HoopEntry> entries(static_cast<size_t>(n));
   for (int i = 0; i < n; i++) {
-    HoopEntry e;
-    hoop_get_entry(bytes.data() + HOOP_FIXED_SIZE + HOOP_ENTRY_SIZE * size_t(i), e);
+    hoop_get_entry(bytes.data() + HOOP_FIXED_SIZE + HOOP_ENTRY_SIZE * size_t(i), entries[size_t(i)]);
+    if (!hoop_orientation_sound(entries[size_t(i)].orientation)) {
+      DbgWarning("Hoop course %s: hoop %d is damaged\n", found, i);
+      attach_empty();
+      return false;
+    }
+  }
+  for (const HoopEntry& e : entries) {
     HoopRecord* rec = hoop_get_next();
     if (!rec) return false;
     *rec = e.rec;
