@@ -21,6 +21,7 @@
 #include "logdraw.h"
 #include "logrec.h"
 #include "logrects.h"
+#include "opanel.h"
 #include "pilotlog.h"
 #include "pileshots.h"
 #include "png_read.h"
@@ -78,6 +79,9 @@ struct WholeGame : GameTest {
     if (i < 0 || !log.read_entry(e, i)) return -1;
     return e.data[2 * n] | e.data[2 * n + 1] << 8;
   }
+  // The runs below, headless or on a virtual display.
+  void aerotow(bool on_x);
+  void options(bool on_x);
 };
 
 std::string at(int frame, const std::string& what) { return std::to_string(frame) + " " + what + "\n"; }
@@ -287,15 +291,17 @@ int rope_rows(const PngImage& p) {
   return rows;
 }
 
-TEST_F(WholeGame, AnAerotowHeadless) {
-  run(aerotow_script(), false, kNoTour);
+void WholeGame::aerotow(bool on_x) {
+  run(aerotow_script(), on_x, kNoTour);
   expect_normal_end();
   std::map<std::string, PngImage> shot;
   for (const char* n : {"glider", "rolled", "towed", "released"}) {
     shot[n] = png_read8((std::string(n) + ".png").c_str());
     ASSERT_EQ(shot[n].error, "") << n;
   }
-  EXPECT_TRUE(shows(shot["glider"], "panel4.res", 1105, 0, 296)) << "the glider's panel";
+  if (!on_x) {
+    EXPECT_TRUE(shows(shot["glider"], "panel4.res", 1105, 0, 296)) << "the glider's panel";
+  }
   EXPECT_EQ(out.find("No tow-plane tape"), std::string::npos) << out;
   // Ahead on the rope, then both aloft, the rope gone after the release.
   EXPECT_GT(tow_plane_pixels(shot["rolled"]), 10);
@@ -309,6 +315,68 @@ TEST_F(WholeGame, AnAerotowHeadless) {
   EXPECT_EQ(f.aircraft, 4);
   EXPECT_EQ(f.location, 3);
   EXPECT_GT(f.duration, 50);
+}
+
+TEST_F(WholeGame, AnAerotowHeadless) { aerotow(false); }
+
+TEST_F(WholeGame, AnAerotowUnderXvfb) {
+  if (!xvfb_installed()) GTEST_SKIP() << "xvfb-run is not installed";
+  aerotow(true);
+}
+
+// The options panel: a click at its point (x, y) and the pointer moved off;
+// tab t; button i.
+std::string options_click(int frame, int x, int y) { return click(frame, x, y) + at(frame + 4, "move 600 154"); }
+std::string options_tab(int frame, int t) { return options_click(frame, 270, 151 + 32 * (t - 1) + 16); }
+std::string options_button(int frame, int i) {
+  const OptionButton& b = buttons[i];
+  return options_click(frame, panel_grid_x[b.position % 3] + 35, panel_grid_y[b.position / 3] + 50);
+}
+// Whether the panel shows tab t's title.
+bool shows_title(const PngImage& shot, int t) {
+  const int fd = ResOpenResFile(VELIVAR_GENPILE "/panel4.res", ROM_READ);
+  GrioFrame f;
+  bool same = fd >= 0 && grio_get_frame(MKREF(OPANEL_TITLES, unsigned(t - 1)), &f) && shot.w == 640 && shot.h == 400;
+  for (int y = 0; same && y < f.bm.h; y++)
+    for (int x = 0; same && x < f.bm.w; x++) same = shot.at(2 * (248 + x), 10 + y) == f.bm.bits[size_t(y) * f.bm.row + size_t(x)];
+  if (fd >= 0) ResCloseResFile(fd);
+  return same;
+}
+
+// Options: o in the clubhouse, the graphics tab, the sun effects stepped,
+// Esc; the middle stand's Fly; Esc in the flight, the views tab, the chase
+// camera stepped, Esc; q ends the flight, Space the logbook page, q the
+// game. Both settings are in the pilot log, stepped once from the
+// defaults a fresh pilot has.
+void WholeGame::options(bool on_x) {
+  const std::string s = at(5, "press 0x39") + at(30, "press 0x18") + options_tab(50, 4) + at(60, "capture graphics") +
+                        options_button(62, 7) + at(70, "press 0x01") + at(100, "press 0x19") + at(105, "press 0x58") +
+                        click(120, 50, kFlyY) + at(400, "capture flying") + at(410, "press 0x01") +
+                        options_tab(430, 5) + at(440, "capture views") + options_button(442, 10) +
+                        at(450, "press 0x01") + at(470, "capture after") + at(480, "press 0x10") + leave_from(520);
+  run(s, on_x, kNoTour);
+  expect_normal_end();
+  PreferencesLogEntry defaults{};
+  pref_set_defaults(&defaults);
+  EXPECT_EQ(logged_pref(23), 1 - defaults.pref[23]) << "the sun effects";
+  EXPECT_EQ(logged_pref(9), (defaults.pref[9] + 1) % 7) << "the chase camera";
+  if (on_x) return;  // the captures are the window's, stretched
+  std::map<std::string, PngImage> shot;
+  for (const char* n : {"graphics", "flying", "views", "after"}) {
+    shot[n] = png_read8((std::string(n) + ".png").c_str());
+    ASSERT_EQ(shot[n].error, "") << n;
+  }
+  EXPECT_TRUE(shows_title(shot["graphics"], 4));
+  EXPECT_TRUE(shows_title(shot["views"], 5));
+  EXPECT_EQ(shot["flying"].h, 480);
+  EXPECT_EQ(shot["after"].h, 480) << "back in the flight";
+}
+
+TEST_F(WholeGame, OptionsInTheClubhouseAndInAFlightStayInTheLog) { options(false); }
+
+TEST_F(WholeGame, OptionsUnderXvfb) {
+  if (!xvfb_installed()) GTEST_SKIP() << "xvfb-run is not installed";
+  options(true);
 }
 
 }  // namespace
