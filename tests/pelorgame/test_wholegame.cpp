@@ -379,4 +379,75 @@ TEST_F(WholeGame, OptionsUnderXvfb) {
   options(true);
 }
 
+// Pixels of rows y0..y1 (columns x0..x1) unlike their row's most common
+// colour: the ink of text on paper.
+int text_ink(const PngImage& shot, int x0, int x1, int y0, int y1) {
+  int n = 0;
+  for (int y = y0; y <= y1; y++) {
+    std::map<uint8_t, int> count;
+    for (int x = x0; x <= x1; x++) count[shot.at(x, y)]++;
+    int common = 0;
+    for (const auto& [colour, k] : count) common = std::max(common, k);
+    n += (x1 - x0 + 1) - common;
+  }
+  return n;
+}
+
+// A lesson: the middle stand's panel, its first page of lessons, lesson 4
+// clicked: ground school plays its first slides, its fly button; the
+// lesson's loading picture waits for a key (pressed again and again, as
+// the frames stop while it waits); F5 thrice for the 2D panel, where the
+// instructor's notepad stands at the bottom right; q ends the lesson.
+constexpr int kLesson = 4;
+TEST_F(WholeGame, ALessonThroughGroundSchool) {
+  constexpr int kSchool = 140, kFly = kSchool + 500, kLoaded = kFly + 200;
+  std::string s = at(5, "press 0x39") + at(20, "press 0x19") + at(25, "press 0x58") + click(40, 36, 380) +
+                  click(kSchool, 160, 191 + 12 * kLesson) + at(kSchool + 120, "capture first") +
+                  at(kFly - 10, "capture school") + click(kFly, 238, 361);
+  for (int f = kFly + 10; f < kLoaded; f++) s += at(f, "capture c" + std::to_string(f)) + (f % 3 ? "" : at(f, "press 0x02"));
+  s += at(kLoaded + 20, "press 0x3F") + at(kLoaded + 40, "press 0x3F") + at(kLoaded + 70, "press 0x3F") +
+       at(kLoaded + 100, "capture notepad") + at(kLoaded + 2000, "capture later") + leave_from(kLoaded + 2010);
+  run(s, false, kNoTour);
+  expect_normal_end();
+  const PngImage first = png_read8("first.png"), school = png_read8("school.png"), pad = png_read8("notepad.png"),
+                 later = png_read8("later.png");
+  ASSERT_EQ(first.error + school.error + pad.error + later.error, "");
+  // Ground school's screen, its slide changed by itself.
+  EXPECT_EQ(first.h, 400);
+  EXPECT_EQ(school.h, 400);
+  EXPECT_GT(differing(area(first, 0, 0, 320, 200), area(school, 0, 0, 320, 200)), 1000) << "the second slide";
+  // One of the loading frames shows the lesson's card as stored, under the
+  // loading message's line, on the screen ground school left.
+  const int fd = ResOpenResFile(VELIVAR_GENPILE "/scrnres.res", ROM_READ);
+  ASSERT_GE(fd, 0);
+  GrioFrame pic;
+  ASSERT_TRUE(grio_get_frame(MKREF(1514 + kLesson, 0), &pic));
+  int cards = 0;
+  for (int frame = kFly + 10; frame < kLoaded; frame++) {
+    const PngImage card = png_read8(("c" + std::to_string(frame) + ".png").c_str());
+    if (!card.error.empty() || card.w != 640 || card.h != 400) continue;
+    int differ = 0;
+    for (int y = 20; y < 400; y++)
+      for (int x = 0; x < 320; x++) differ += pic.bm.bits[y * pic.bm.row + x] != card.at(2 * x, y);
+    cards += differ == 0;
+  }
+  ResCloseResFile(fd);
+  EXPECT_GT(cards, 0);
+  // The instructor's words on the notepad, at the bottom right of the 2D
+  // panel, and changed as the lesson went on.
+  ASSERT_EQ(pad.h, 480);
+  EXPECT_GT(text_ink(pad, 490, 630, 418, 428), 30);
+  EXPECT_GT(text_ink(later, 490, 630, 418, 428), 30);
+  int changed = 0;
+  for (int y = 410; y < 470; y++)
+    for (int x = 490; x < 630; x++) changed += pad.at(x, y) != later.at(x, y);
+  EXPECT_GT(changed, 100);
+  // The lesson's row with its closing remark.
+  FlightRecord f{};
+  ASSERT_TRUE(last_flight(LOG_LESSON, &f));
+  EXPECT_EQ(f.lesson(), kLesson);
+  EXPECT_GT(f.duration, 10);
+  EXPECT_EQ(std::string(f.comment).rfind("Inside loop", 0), 0u) << "the closing remark names the lesson: " << f.comment;
+}
+
 }  // namespace
