@@ -176,22 +176,7 @@ TEST_F(Route, ALessonClickOpensGroundSchoolAndItsFlyButtonFliesTheLesson) {
   }
   // One of the loading frames shows the lesson's card as stored, under the
   // loading message's line.
-  const int fd = ResOpenResFile(VELIVAR_GENPILE "/scrnres.res", ROM_READ);
-  ASSERT_GE(fd, 0);
-  GrioFrame pic;
-  ASSERT_TRUE(grio_get_frame(MKREF(1514 + kLesson, 0), &pic));
-  int cards = 0;
-  for (int frame = kFly + 10; frame < kLoaded; frame++) {
-    const PngImage card = png_read8(("c" + std::to_string(frame) + ".png").c_str());
-    // The screen ground school left: 320 x 400.
-    if (!card.error.empty() || card.w != 640 || card.h != 400) continue;
-    int differ = 0;
-    for (int y = 20; y < 400; y++)
-      for (int x = 0; x < 320; x++) differ += pic.bm.bits[y * pic.bm.row + x] != card.at(2 * x, y);
-    cards += differ == 0;
-  }
-  EXPECT_GT(cards, 0);
-  ResCloseResFile(fd);
+  EXPECT_GT(lesson_card_frames(VELIVAR_GENPILE, kLesson, "c", kFly + 10, kLoaded), 0);
 }
 // A double click on a lesson flies it without ground school.
 TEST_F(Route, ADoubleClickOnALessonFliesIt) {

@@ -418,21 +418,7 @@ TEST_F(WholeGame, ALessonThroughGroundSchool) {
   EXPECT_GT(differing(area(first, 0, 0, 320, 200), area(school, 0, 0, 320, 200)), 1000) << "the second slide";
   // One of the loading frames shows the lesson's card as stored, under the
   // loading message's line, on the screen ground school left.
-  const int fd = ResOpenResFile(VELIVAR_GENPILE "/scrnres.res", ROM_READ);
-  ASSERT_GE(fd, 0);
-  GrioFrame pic;
-  ASSERT_TRUE(grio_get_frame(MKREF(1514 + kLesson, 0), &pic));
-  int cards = 0;
-  for (int frame = kFly + 10; frame < kLoaded; frame++) {
-    const PngImage card = png_read8(("c" + std::to_string(frame) + ".png").c_str());
-    if (!card.error.empty() || card.w != 640 || card.h != 400) continue;
-    int differ = 0;
-    for (int y = 20; y < 400; y++)
-      for (int x = 0; x < 320; x++) differ += pic.bm.bits[y * pic.bm.row + x] != card.at(2 * x, y);
-    cards += differ == 0;
-  }
-  ResCloseResFile(fd);
-  EXPECT_GT(cards, 0);
+  EXPECT_GT(lesson_card_frames(VELIVAR_GENPILE, kLesson, "c", kFly + 10, kLoaded), 0);
   // The instructor's words on the notepad, at the bottom right of the 2D
   // panel, and changed as the lesson went on.
   ASSERT_EQ(pad.h, 480);

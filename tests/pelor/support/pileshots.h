@@ -36,3 +36,24 @@ inline bool shows_pile_picture(const PngImage& shot, const std::string& pile, co
   ResCloseResFile(f);
   return same;
 }
+
+// How many of the captures prefix+f (f in [from, to)) show the lesson's
+// loading card as stored, below the loading message's line, on the 320 x
+// 400 screen ground school left.
+inline int lesson_card_frames(const std::string& pile, int lesson, const std::string& prefix, int from, int to) {
+  const int fd = ResOpenResFile((pile + "/scrnres.res").c_str(), ROM_READ);
+  if (fd < 0) return 0;
+  GrioFrame pic;
+  int cards = 0;
+  if (grio_get_frame(MKREF(Id(1514 + lesson), 0), &pic) && pic.bm.w >= 320 && pic.bm.h >= 400)
+    for (int frame = from; frame < to; frame++) {
+      const PngImage card = png_read8((prefix + std::to_string(frame) + ".png").c_str());
+      if (!card.error.empty() || card.w != 640 || card.h != 400) continue;
+      int differ = 0;
+      for (int y = 20; y < 400; y++)
+        for (int x = 0; x < 320; x++) differ += pic.bm.bits[y * pic.bm.row + x] != card.at(2 * x, y);
+      cards += differ == 0;
+    }
+  ResCloseResFile(fd);
+  return cards;
+}
