@@ -22,6 +22,7 @@
 #include "certif.h"
 #include "hangars.h"
 #include "hoopkeys.h"
+#include "inputvars.h"
 #include "logrec.h"
 #include "opanel.h"
 #include "pelorhooks.h"
@@ -46,6 +47,8 @@ void save_current_log() { PilotLog::save_current_log(); }
 int32_t crashes() { return crash_count; }
 int start_flight(int activity, int plane, int where) { return pilotlog_start_flight(activity, plane, where); }
 void end_flight() { pilotlog_end_flight(); }
+// Flights are timed by the simulation's clock, which each flight starts at 0.
+GameTime flight_sim_clock() { return GameTime(sim_C_time); }
 // The free flight's record: a crash adds its remark to the comment.
 void free_flight_remark(bool crashed) {
   if (!crashed) return;
@@ -126,6 +129,7 @@ void install_game_hooks() {
   flight_hooks.new_instructor = new_flight_lesson;
   flight_hooks.start_flight = start_flight;
   flight_hooks.end_flight = end_flight;
+  PilotLog::sim_clock = flight_sim_clock;
   flight_hooks.free_flight_remark = free_flight_remark;
   flight_hooks.buy_new_plane = buy_new_plane;
   flight_hooks.show_new_awards = show_new_awards;

@@ -15,6 +15,7 @@
 #include "grio.h"
 #include "logrec.h"
 #include "pilotlog.h"
+#include "pileshots.h"
 #include "png_read.h"
 #include "qzbytes.h"
 #include "res.h"
@@ -81,29 +82,9 @@ constexpr int kPageY = 380;
 int row_y(int k) { return 191 + 12 * k; }
 constexpr int kBackY = 389;
 
-// Runway grey across the bottom of the world (the top half of the view).
-int grey_at_the_bottom_of_the_world(const PngImage& p) {
-  int n = 0;
-  for (int x = 0; x < p.w; x++) {
-    const uint8_t* c = &p.palette[3 * p.at(x, p.h / 2 - 6)];
-    n += std::abs(c[0] - c[1]) < 8 && std::abs(c[1] - c[2]) < 8 && c[0] < 160;
-  }
-  return n;
-}
-
-// Whether a capture (the screen stretched to w x h) shows item 0 of the
-// pile's picture in the rows y0..y1 of a 320-wide screen, in its palette.
+// Whether a capture shows item 0 of the pile's picture in rows y0..y1.
 bool shows(const PngImage& shot, const char* file, Id id, int y0, int y1) {
-  const int f = ResOpenResFile((std::string(VELIVAR_GENPILE) + "/" + file).c_str(), ROM_READ);
-  if (f < 0) return false;
-  GrioFrame pic;
-  bool same = grio_get_frame(MKREF(id, 0), &pic) && shot.w == 2 * pic.bm.w;
-  for (int y = y0; same && y < y1; y++)
-    for (int x = 0; same && x < pic.bm.w; x++) same = pic.bm.bits[y * pic.bm.row + x] == shot.at(2 * x, y);
-  uint8_t rgb[768] = {};
-  same = same && grio_compound_palette(id, rgb) && Bytes(rgb, rgb + 768) == shot.palette;
-  ResCloseResFile(f);
-  return same;
+  return shows_pile_picture(shot, VELIVAR_GENPILE, file, id, y0, y1);
 }
 
 TEST_F(Route, FlyStartsTheStandsAircraftInTheAir) {
@@ -195,22 +176,7 @@ TEST_F(Route, ALessonClickOpensGroundSchoolAndItsFlyButtonFliesTheLesson) {
   }
   // One of the loading frames shows the lesson's card as stored, under the
   // loading message's line.
-  const int fd = ResOpenResFile(VELIVAR_GENPILE "/scrnres.res", ROM_READ);
-  ASSERT_GE(fd, 0);
-  GrioFrame pic;
-  ASSERT_TRUE(grio_get_frame(MKREF(1514 + kLesson, 0), &pic));
-  int cards = 0;
-  for (int frame = kFly + 10; frame < kLoaded; frame++) {
-    const PngImage card = png_read8(("c" + std::to_string(frame) + ".png").c_str());
-    // The screen ground school left: 320 x 400.
-    if (!card.error.empty() || card.w != 640 || card.h != 400) continue;
-    int differ = 0;
-    for (int y = 20; y < 400; y++)
-      for (int x = 0; x < 320; x++) differ += pic.bm.bits[y * pic.bm.row + x] != card.at(2 * x, y);
-    cards += differ == 0;
-  }
-  EXPECT_GT(cards, 0);
-  ResCloseResFile(fd);
+  EXPECT_GT(lesson_card_frames(VELIVAR_GENPILE, kLesson, "c", kFly + 10, kLoaded), 0);
 }
 // A double click on a lesson flies it without ground school.
 TEST_F(Route, ADoubleClickOnALessonFliesIt) {

@@ -26,6 +26,8 @@ bool GraphicsModeDifferent(int mode) {
 }
 
 void set_graphics_mode_wh(int mode, int w, int h) {
+  // The next screen draws on the first page, whichever the last one showed.
+  if (grd_screen && grd_device_table && grd_device_table->set_focus) grd_device_table->set_focus(0, 0);
   if (grd_screen && mode == grd_mode && w == screen_w && h == screen_h) return;
   uint8_t* ltab = nullptr;
   if (grd_screen) {
