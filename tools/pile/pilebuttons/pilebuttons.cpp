@@ -1,5 +1,8 @@
 #include "pilebuttons.h"
 
+#include <stdexcept>
+#include <utility>
+
 #include "pileres.h"
 
 Raster pile_button(const FontSource& font, const std::string& label, int w, int h, const PileButtonInk& ink) {
@@ -45,4 +48,25 @@ const char* pile_lesson_title(int lesson) {
       "Split-S", "Cuban eight", "Square loop", "Reverse half Cuban", "Inverted spin",
       "Outside loop", "Avalanche", "Free sequence practice", "Competition sequence", "Orientation"};
   return lesson >= 0 && lesson < PILE_LESSONS ? kTitles[lesson] : "";
+}
+
+void PileButtonSet::add(const Raster& normal, const Raster& hi, PileBox box, Bytes action) {
+  if (normal.width() != box.w() || normal.height() != box.h()) throw std::logic_error("a button not its box's size");
+  pictures.push_back(pile_button_item(normal));
+  hilites.push_back(pile_button_item(hi));
+  boxes.push_back(pile_box_item(box));
+  actions.push_back(std::move(action));
+}
+
+void PileButtonSet::button(const FontSource& font, const std::string& label, PileBox box, Bytes action) {
+  add(pile_button(font, label, box.w(), box.h(), ink), pile_button(font, label, box.w(), box.h(), hilite), box,
+      std::move(action));
+}
+
+bool PileButtonSet::write(ResFileNum out, Id base) const {
+  Bytes table;
+  for (const Bytes& a : actions) table.insert(table.end(), a.begin(), a.end());
+  return pile_write_compound(out, Id(base + 1), pictures, 0, RDF_LZW) &&
+         pile_write_compound(out, Id(base + 2), hilites, 0, RDF_LZW) && pile_write_compound(out, Id(base + 3), boxes) &&
+         pile_write_plain(out, Id(base + 4), pile_screen_record(2, w, h)) && pile_write_plain(out, Id(base + 5), table);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pileraster.h"
+#include "res.h"
 
 typedef std::vector<uint8_t> Bytes;
 
@@ -38,3 +39,18 @@ Bytes pile_screen_record(int32_t mode, int16_t w, int16_t h);
 // The curriculum's lesson titles, lessons 0..34 ("" for any other).
 constexpr int PILE_LESSONS = 35;
 const char* pile_lesson_title(int lesson);
+
+// A page's buttons as a data-driven panel reads them from B + 1 .. B + 5:
+// the pictures, the highlighted pictures, the rectangles, the screen record
+// (mode 2 at w x h) and the action table.
+struct PileButtonSet {
+  PileButtonInk ink, hilite;
+  int16_t w = 320, h = 400;
+  std::vector<Bytes> pictures, hilites, boxes, actions;
+  PileButtonSet(const PileButtonInk& normal, const PileButtonInk& hi) : ink(normal), hilite(hi) {}
+  // A button drawn apart; each raster the size of its box.
+  void add(const Raster& normal, const Raster& hi, PileBox box, Bytes action);
+  // A labelled button in the set's colours.
+  void button(const FontSource& font, const std::string& label, PileBox box, Bytes action);
+  bool write(ResFileNum out, Id base) const;
+};

@@ -31,26 +31,8 @@ constexpr int kRows = 12, kRowTop = 68, kRowStep = 20, kRowHeight = 18;
 // Action kinds of the hoop panels beyond the data-driven ones.
 constexpr uint8_t kScroll = 0x10, kRow = 0x11, kAnswer = 0x12, kOption = 0x13, kHack = 0xFF;
 
-struct Set {
-  std::vector<Bytes> pictures, hilites, boxes, actions;
-  void add(const Raster& normal, const Raster& hi, PileBox box, Bytes action) {
-    if (normal.width() != box.w() || normal.height() != box.h()) throw std::logic_error("a button not its box's size");
-    pictures.push_back(pile_button_item(normal));
-    hilites.push_back(pile_button_item(hi));
-    boxes.push_back(pile_box_item(box));
-    actions.push_back(std::move(action));
-  }
-  void button(const FontSource& font, const std::string& label, PileBox box, Bytes action) {
-    add(pile_button(font, label, box.w(), box.h(), kButton), pile_button(font, label, box.w(), box.h(), kButtonHi),
-        box, std::move(action));
-  }
-  bool write(ResFileNum out, Id base) const {
-    Bytes table;
-    for (const Bytes& a : actions) table.insert(table.end(), a.begin(), a.end());
-    return pile_write_compound(out, Id(base + 1), pictures, 0, RDF_LZW) &&
-           pile_write_compound(out, Id(base + 2), hilites, 0, RDF_LZW) && pile_write_compound(out, Id(base + 3), boxes) &&
-           pile_write_plain(out, Id(base + 4), pile_screen_record(2, kW, kH)) && pile_write_plain(out, Id(base + 5), table);
-  }
+struct Set : PileButtonSet {
+  Set() : PileButtonSet(kButton, kButtonHi) {}
 };
 
 // A row's outline (the panel shows the table through it).

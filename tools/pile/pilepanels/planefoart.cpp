@@ -210,27 +210,8 @@ Bytes background(const FontSource& font, const std::string& name, int a, uint32_
 }
 
 // A page: its buttons' pictures, highlights, rectangles and actions.
-struct Page {
-  std::vector<Bytes> pictures, hilites, boxes, actions;
-  void add(const Raster& normal, const Raster& hi, PileBox box, Bytes action) {
-    if (normal.width() != box.w() || normal.height() != box.h()) throw std::logic_error("a button not its box's size");
-    pictures.push_back(pile_button_item(normal));
-    hilites.push_back(pile_button_item(hi));
-    boxes.push_back(pile_box_item(box));
-    actions.push_back(std::move(action));
-  }
-  void button(const FontSource& font, const std::string& label, PileBox box, Bytes action) {
-    add(pile_button(font, label, box.w(), box.h(), kButton), pile_button(font, label, box.w(), box.h(), kButtonHi),
-        box, std::move(action));
-  }
-  bool write(ResFileNum out, Id base) const {
-    Bytes table;
-    for (const Bytes& a : actions) table.insert(table.end(), a.begin(), a.end());
-    return pile_write_compound(out, Id(base + 1), pictures, 0, RDF_LZW) &&
-           pile_write_compound(out, Id(base + 2), hilites, 0, RDF_LZW) &&
-           pile_write_compound(out, Id(base + 3), boxes) && pile_write_plain(out, Id(base + 4), pile_screen_record(2, kW, kH)) &&
-           pile_write_plain(out, Id(base + 5), table);
-  }
+struct Page : PileButtonSet {
+  Page() : PileButtonSet(kButton, kButtonHi) {}
 };
 
 // A thumbnail of aircraft a.
