@@ -145,7 +145,16 @@ int cWinDispDevice::Unlock() {
 
 int cWinDispDevice::SetMonitor(uint8_t** pptr, eGrDispPtrMonitorFlag flag) {
   if (!MonitorsEnabled()) return 1;
-  if (!pptr || !m_pCap) return 0;
+  if (!pptr) return 0;
+  // A pointer is forgotten wherever it was registered: the pages may have
+  // moved (another mode) since, and a kept one would be written through after
+  // its owner freed it.
+  if (flag == kGrDispPtrMonitorUnregister) {
+    m_Page0Monitor.UnregisterPtr(pptr);
+    m_Page1Monitor.UnregisterPtr(pptr);
+    return 1;
+  }
+  if (!m_pCap) return 0;
   uintptr_t p = (uintptr_t)*pptr;
   uintptr_t size = (uintptr_t)(int64_t)m_pCap->h * (uintptr_t)(int64_t)m_pCap->pitch;
   uintptr_t b0 = (uintptr_t)m_pCap->vbase, b1 = (uintptr_t)m_pCap->vbase2;

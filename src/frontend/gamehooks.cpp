@@ -18,6 +18,7 @@
 #include "tapeflight.h"
 #include "tapeloop.h"
 #include "tapes.h"
+#include "vcr.h"
 #include "flightfx.h"
 #include "certif.h"
 #include "hangars.h"
@@ -125,6 +126,12 @@ void install_game_hooks() {
   panel_front_end.fbo_loopmode = fbo_loopmode;
   panel_front_end.location = &fbo_where;
   flight_key_hooks.install_fbo_hotkeys = install_fbo_hotkeys;
+  // The recorder's keys in a flight.
+  flight_key_hooks.record_onoff = record_onoff;
+  flight_key_hooks.play_startstop = play_startstop;
+  flight_key_hooks.record_speed = record_speed;
+  flight_key_hooks.recording_rewind = recording_rewind;
+  flight_key_hooks.vcr_eject = vcr_eject;
   opanel_install_hooks();
   flight_hooks.new_instructor = new_flight_lesson;
   flight_hooks.start_flight = start_flight;

@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "grio.h"
 #include "logdisplay.h"
@@ -188,6 +190,38 @@ TEST_F(LogRun, TheShelfTheSamplePilotsPagesAndACertificate) {
   EXPECT_EQ(outside(shot["front"], LF_BACKGROUND, front), 0);
   EXPECT_GT(ink(shot["front"], log_rect(LF_RECTS, 1)), 20);
   EXPECT_GT(ink(shot["front"], log_rect(LF_RECTS, 5)), 200);
+}
+
+// A replay of the sample pilot's first flight from its logbook page: the
+// recorder's keys act on it. Two f's wind it faster than the frames go, p
+// holds it (the counter stands still), e ejects.
+TEST_F(LogRun, TheRecordersKeysActInAReplay) {
+  const std::string game = VELIVAR_GAME_DIR;
+  ASSERT_EQ(system(("mkdir -p logs record && cp " + game + "/logs/pilot007.log logs/ && cp " + game +
+                    "/record/rec*.7 record/")
+                       .c_str()),
+            0);
+  const std::string script = "5 press 0x39\n20 press 0x30\n35 press 0x39\n" + click(50, 302, 115) +
+                             click(75, 131, 459) +
+                             "200 capture play\n210 press 0x21\n230 press 0x21\n300 capture fast\n"
+                             "310 press 0x19\n330 capture held\n400 capture still\n410 press 0x12\n" +
+                             leave_from(460);
+  ASSERT_EQ(run(script, "logfile=7"), 1) << out;
+  std::map<std::string, PngImage> shot;
+  for (const char* n : {"play", "fast", "held", "still"}) {
+    shot[n] = png_read8((std::string(n) + ".png").c_str());
+    ASSERT_EQ(shot[n].error, "") << n;
+  }
+  // The counter, below the half-screen cockpit's first dial.
+  auto counter = [](const PngImage& p) {
+    std::vector<uint8_t> px;
+    for (int y = 370; y < 395; y++)
+      for (int x = 30; x < 110; x++) px.push_back(p.at(x, y));
+    return px;
+  };
+  EXPECT_NE(counter(shot["play"]), counter(shot["fast"]));
+  EXPECT_EQ(counter(shot["held"]), counter(shot["still"])) << "paused";
+  EXPECT_NE(shot["held"].pixels, shot["play"].pixels);
 }
 
 }  // namespace
