@@ -26,13 +26,7 @@ void movie_clock() {
 
 GndskulMode make_gndskul() {
   GndskulMode m{};
-  m.flags = LOOPMODE_UI;
-  m.enter = Panel2_enter;
-  m.loop = Panel2_loop;
-  m.exit = Panel2_exit;
-  m.frame.mode = 2;
-  m.frame.w = 320;
-  m.frame.h = 400;
+  panel_mode_320x400(&m);
   m.setup_bg = gndskul_setup_bg;
   m.setup_buttons = gndskul_setup_buttons;
   m.update = gndskul_update;

@@ -20,13 +20,7 @@ namespace {
 
 _panel2mode data_panel(panel2_callback setup_buttons, panel2_callback cleanup_buttons) {
   _panel2mode m{};
-  m.flags = LOOPMODE_UI;
-  m.enter = Panel2_enter;
-  m.loop = Panel2_loop;
-  m.exit = Panel2_exit;
-  m.frame.mode = 2;
-  m.frame.w = 320;
-  m.frame.h = 400;
+  panel_mode_320x400(&m);
   m.setup_bg = lesson_setup_background;
   m.setup_buttons = setup_buttons;
   m.cleanup_bg = lesson_cleanup_background;

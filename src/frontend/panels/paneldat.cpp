@@ -190,3 +190,13 @@ int lock_res_bm_displays(Id pictures, Id hilites, ButtonDisplay* out, FrameDesc*
   }
   return (have ? PANEL_LOCKED_PICTURES : 0) | (have_hi ? PANEL_LOCKED_HILITES : 0);
 }
+
+void panel_mode_320x400(_panel2mode* m) {
+  m->flags = LOOPMODE_UI;
+  m->enter = Panel2_enter;
+  m->loop = Panel2_loop;
+  m->exit = Panel2_exit;
+  m->frame.mode = 2;
+  m->frame.w = 320;
+  m->frame.h = 400;
+}

@@ -69,6 +69,10 @@ extern PanelFrontEnd panel_front_end;
 // Runs a 4-byte action with the event's mouse action bits; answers whether
 // it acted.
 bool parse_panel_data(_panel2mode* d, const uint8_t* action, uint16_t bits);
+
+// A panel's loop mode (UI events, the panel system's three handlers) on the
+// 320 x 400 screen, mode 2.
+void panel_mode_320x400(_panel2mode* m);
 // Button `button`'s action of the page's table (panel_data); null past the
 // table's end, whose length comes from the page's resource B + 5.
 const uint8_t* panel_action(const _panel2mode* d, int button);

@@ -11,14 +11,8 @@ void nothing(_panel2mode*) {}
 
 PlanefoMode make_planefo() {
   PlanefoMode m{};
-  m.flags = LOOPMODE_UI;
-  m.enter = Panel2_enter;
-  m.loop = Panel2_loop;
-  m.exit = Panel2_exit;
   // Resource B + 4 gives the screen; this is the one without it.
-  m.frame.mode = 2;
-  m.frame.w = 320;
-  m.frame.h = 400;
+  panel_mode_320x400(&m);
   m.setup_bg = planefo_setup_bg;
   m.setup_buttons = planefo_setup_buttons;
   m.update = nothing;
