@@ -166,10 +166,21 @@ int ink(const PngImage& shot, const Rect& r) {
 // Walk and fly: Esc ends the first run's tour at its greeting; the arrows
 // and the mouse walk and turn, Tab goes round the stations to the middle
 // aircraft, Enter opens its panel (the help page closed by a key); "Take
-// off from the runway", the loading screen, full throttle, the rotation
-// (the down arrow held); q ends the flight on the logbook page, whose Space returns
-// to the middle stand; q leaves.
+// off from the runway", the loading screen, full throttle, the roll; the
+// down arrow held as a keyboard holds it, its repeats ramping the elevator
+// to full back: the Pitts rotates and climbs away; q ends the flight in the
+// climb on the logbook page, whose Space returns to the middle stand; q
+// leaves.
 std::string walk_and_fly_script() {
+  // A held key as the keyboard sends it: the press, then a repeat every
+  // 40 ms from half a second on. Without the repeats the elevator keeps its
+  // first step, a hundredth of the first one the other way (the clubhouse's
+  // walk turned the key ramp nose down).
+  const auto hold = [](int from, int to, const std::string& scan) {
+    std::string h = at(from, "key " + scan + " down");
+    for (int f = from + 50; f < to; f += 4) h += at(f, "key " + scan + " down");
+    return h + at(to, "key " + scan + " up");
+  };
   std::string s = at(5, "press 0x39") + at(20, "capture greeting") + at(25, "press 0x01") + at(40, "capture start") +
                   at(45, "key 0x48 down") + at(55, "key 0x48 up") + at(60, "key 0x4B down") + at(70, "key 0x4B up") +
                   at(75, "capture walked") + at(80, "move 600 150") + at(83, "capture moused");
@@ -179,15 +190,18 @@ std::string walk_and_fly_script() {
   // The throttle waits for the starter: 0 again and again.
   s += at(290, "move 320 240");
   for (int f = 300; f <= 700; f += 20) s += at(f, "press 0x0B");
-  s += at(330, "capture ground") + at(1350, "key 0x50 down") + at(1550, "key 0x50 up") + at(1650, "capture aloft") +
-       at(1660, "press 0x10") + at(1720, "capture page") + at(1730, "press 0x39") + at(2150, "capture back");
+  // Some 9 s of roll to about 38 m/s, then 1.5 s of back pressure.
+  s += at(330, "capture ground") + at(1150, "capture rolling") + hold(1200, 1350, "0x50") + at(1400, "capture aloft") +
+       at(1650, "capture climbed") + at(1660, "press 0x10") + at(1720, "capture page") + at(1730, "press 0x39") +
+       at(2150, "capture back");
   for (int k = 0; k < 20; k++) s += at(2160 + 40 * k, "press 0x10");
   return s;
 }
 
 void check_walk_and_fly(bool on_x) {
   std::map<std::string, PngImage> shot;
-  for (const char* n : {"greeting", "start", "walked", "moused", "at6", "panel", "ground", "aloft", "page", "back"}) {
+  for (const char* n :
+       {"greeting", "start", "walked", "moused", "at6", "panel", "ground", "rolling", "aloft", "climbed", "page", "back"}) {
     shot[n] = png_read8((std::string(n) + ".png").c_str());
     ASSERT_EQ(shot[n].error, "") << n;
   }
@@ -204,20 +218,42 @@ void check_walk_and_fly(bool on_x) {
     EXPECT_TRUE(shows(shot["panel"], "panel4.res", 1103, 0, 296)) << "the middle stand's panel";
   }
   // The loading screen, then the flight in its own palette, on the
-  // runway; after the take-off no runway under the nose.
+  // runway.
   const Bytes loading = loading_palette("l", 185, 300);
   EXPECT_FALSE(loading.empty()) << "the loading message in its corner";
   EXPECT_EQ(shot["ground"].h, 480);
   EXPECT_NE(shot["ground"].palette, loading);
   EXPECT_NE(shot["ground"].palette, shot["panel"].palette);
-  EXPECT_GT(grey_at_the_bottom_of_the_world(shot["ground"]), shot["ground"].w / 2) << "on the runway";
+  const int w = shot["ground"].w;
+  EXPECT_GT(grey_at_the_bottom_of_the_world(shot["ground"]), w / 2) << "on the runway";
   // Full throttle rolls it down the runway: the runway's markings move
   // under the nose.
   int moved = 0;
-  const PngImage &g = shot["ground"], &a = shot["aloft"];
+  const PngImage &g = shot["ground"], &r = shot["rolling"];
   for (int y = g.h * 3 / 8; y < g.h / 2 - 4; y++)
-    for (int x = 0; x < g.w; x++) moved += g.at(x, y) != a.at(x, y);
+    for (int x = 0; x < g.w; x++) moved += g.at(x, y) != r.at(x, y);
   EXPECT_GT(moved, g.w * g.h / 40) << "rolling";
+  EXPECT_GT(grey_at_the_bottom_of_the_world(shot["rolling"]), w / 2) << "still on the runway";
+  // The share of sky in the world (the top half).
+  const auto sky = [](const PngImage& p) {
+    int n = 0;
+    for (int y = 0; y < p.h / 2; y++)
+      for (int x = 0; x < p.w; x++) {
+        const uint8_t* c = &p.palette[3 * p.at(x, y)];
+        n += c[2] > 200 && c[2] > c[0] + 30;
+      }
+    return double(n) / (p.w * (p.h / 2));
+  };
+  // On its wheels the aircraft shows the runway below the horizon; after
+  // the rotation the nose is up where the gear would never let it be, sky
+  // from top to bottom; then, the nose lower again, the runway far below
+  // and ahead, no longer under the nose.
+  EXPECT_LT(sky(shot["ground"]), 0.7);
+  EXPECT_LT(sky(shot["rolling"]), 0.7);
+  EXPECT_GT(sky(shot["aloft"]), 0.95) << "the nose up";
+  EXPECT_LT(grey_at_the_bottom_of_the_world(shot["aloft"]), w / 20);
+  EXPECT_LT(sky(shot["climbed"]), 0.85) << "the horizon in view";
+  EXPECT_LT(grey_at_the_bottom_of_the_world(shot["climbed"]), w / 2) << "the runway below";
   // The logbook page after the flight: its row 0 filled in (date,
   // aircraft, place), row 1 empty.
   const int fd = ResOpenResFile(VELIVAR_GENPILE "/panel4.res", ROM_READ);
@@ -241,6 +277,15 @@ void check_walk_and_fly(bool on_x) {
   EXPECT_EQ(f.aircraft, 2);
   EXPECT_EQ(f.location, 3);
   EXPECT_GT(f.duration, 0);
+  // Flown off without a crash: the free flight's own comment, no crash
+  // remark added to it.
+  const int strings = ResOpenResFile(VELIVAR_ENGPILE "/strings.res", ROM_READ);
+  ASSERT_GE(strings, 0);
+  const char* flight = static_cast<const char*>(RefLockItem(MKREF(556, 18)));
+  ASSERT_NE(flight, nullptr);
+  EXPECT_EQ(std::string(f.comment), flight);
+  ResUnlockData(556);
+  ResCloseResFile(strings);
 }
 
 TEST_F(WholeGame, WalkAndFlyHeadless) {
