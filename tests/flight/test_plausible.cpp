@@ -156,6 +156,53 @@ TEST_F(Plausible, RestOnTheGroundAfterSettling) {
   }
 }
 
+// From rest on the runway, brakes off, full throttle and the stick held
+// half back: every powered type rolls, lifts its wheels 3 m clear within
+// 20 s and 500 m and does not crash; the same at half the frame length.
+// (Held full back, the Decathlon sits on its tail wheel at 26 m/s.)
+TEST_F(Plausible, PoweredTypesTakeOffWithTheStickHalfBack) {
+  for (int type = 0; type < MOVRA_NUM_TYPES; ++type) {
+    if (type == Grob103A)
+      continue;  // no engine: it goes up on the tow
+    SCOPED_TRACE(names[type]);
+    double at[2][2];  // per frame length: the seconds and metres to lift-off
+    for (int half = 0; half < 2; ++half) {
+      reset_flight_globals();
+      h.calls.clear();
+      h.base = F(100);
+      MOVRA_init(&h);
+      FlugZeugBau(type);
+      Fixpoint start[6][2] = {{F(0), R(0)}, {F(0), R(0)}, {F(100) + main_wheel_height + D(0.05), R(0)},
+                              {R(0), R(0)}, {R(0), R(0)}, {R(0), R(0)}};
+      MOVRA_reset_airplane_state(start);
+      reset_airplane_internals();
+      idle_airplane();
+      key_lbrake = key_rbrake = 1;
+      MOVRA_update(F(10));  // the ground start's settling step
+      key_lbrake = key_rbrake = 0;
+      all_buttons = 0;
+      motion[3] = -128;
+      joy_elevator = 64;
+      const Fixpoint step = half ? R(1966) : frame;
+      const double step_s = dbl(step), x0 = dbl(S[0][0][0]), y0 = dbl(S[0][1][0]);
+      at[half][0] = -1;
+      for (double t = 0; t < 30 && at[half][0] < 0 && !crd_incrash; t += step_s) {
+        MOVRA_update(step);
+        if (height() - 100 - dbl(main_wheel_height) > 3) {
+          at[half][0] = t;
+          at[half][1] = std::hypot(dbl(S[0][0][0]) - x0, dbl(S[0][1][0]) - y0);
+        }
+      }
+      EXPECT_GT(at[half][0], 2) << "a roll first";
+      EXPECT_LT(at[half][0], 20);
+      EXPECT_LT(at[half][1], 500);
+      EXPECT_EQ(h.count("crash"), 0);
+    }
+    EXPECT_NEAR(at[1][0], at[0][0], 0.1);
+    EXPECT_NEAR(at[1][1], at[0][1], 2);
+  }
+}
+
 // Every type trims at 50 m/s and 800 m with full throttle: an elevator
 // inside its limits holds the pitch rate near 0 for 5 s, and the g-meter
 // reads about 1 (1.02 in level flight, gravity 10 against the meter's

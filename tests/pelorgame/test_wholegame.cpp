@@ -173,9 +173,9 @@ int ink(const PngImage& shot, const Rect& r) {
 // leaves.
 std::string walk_and_fly_script() {
   // A held key as the keyboard sends it: the press, then a repeat every
-  // 40 ms from half a second on. Without the repeats the elevator keeps its
-  // first step, a hundredth of the first one the other way (the clubhouse's
-  // walk turned the key ramp nose down).
+  // 40 ms from half a second on. Only the repeats ramp the deflection up;
+  // without them it stays at the first step, here the small one of a
+  // reversal (the clubhouse's walk left the ramp nose down).
   const auto hold = [](int from, int to, const std::string& scan) {
     std::string h = at(from, "key " + scan + " down");
     for (int f = from + 50; f < to; f += 4) h += at(f, "key " + scan + " down");
