@@ -55,6 +55,22 @@ class Plausible : public FlightFixture {
     throttle_setting = F(throttle);
     MOVRA_update(frame);  // the read-outs of a first evaluation
   }
+  // Type t at rest on level ground at 100 m, engine off and brakes on,
+  // after the ground start's 10-second settling step.
+  void ground_start(int type) {
+    reset_flight_globals();
+    h.calls.clear();
+    h.base = F(100);
+    MOVRA_init(&h);
+    FlugZeugBau(type);
+    Fixpoint start[6][2] = {{F(0), R(0)}, {F(0), R(0)}, {F(100) + main_wheel_height + D(0.05), R(0)},
+                            {R(0), R(0)}, {R(0), R(0)}, {R(0), R(0)}};
+    MOVRA_reset_airplane_state(start);
+    reset_airplane_internals();
+    idle_airplane();
+    key_lbrake = key_rbrake = 1;  // held while the engine is off
+    MOVRA_update(F(10));
+  }
   static double max_e() { return std::abs(127 * dbl(elevator_gear)); }
   static double max_a() { return std::abs(127 * dbl(aileron_gear)); }
 
@@ -132,18 +148,7 @@ const char* const names[] = {"Extra300S", "Decathlon", "Pitts", "SU31", "Grob103
 TEST_F(Plausible, RestOnTheGroundAfterSettling) {
   for (int type = 0; type < MOVRA_NUM_TYPES; ++type) {
     SCOPED_TRACE(names[type]);
-    reset_flight_globals();
-    h.calls.clear();
-    h.base = F(100);
-    MOVRA_init(&h);
-    FlugZeugBau(type);
-    Fixpoint start[6][2] = {{F(0), R(0)}, {F(0), R(0)}, {F(100) + main_wheel_height + D(0.05), R(0)},
-                            {R(0), R(0)}, {R(0), R(0)}, {R(0), R(0)}};
-    MOVRA_reset_airplane_state(start);
-    reset_airplane_internals();
-    idle_airplane();
-    key_lbrake = key_rbrake = 1;  // held while the engine is off
-    MOVRA_update(F(10));
+    ground_start(type);
     EXPECT_NEAR(climb(), 0, 0.05);
     for (int f = 0; f < frames(3); ++f)
       MOVRA_update(frame);
@@ -167,18 +172,7 @@ TEST_F(Plausible, PoweredTypesTakeOffWithTheStickHalfBack) {
     SCOPED_TRACE(names[type]);
     double at[2][2];  // per frame length: the seconds and metres to lift-off
     for (int half = 0; half < 2; ++half) {
-      reset_flight_globals();
-      h.calls.clear();
-      h.base = F(100);
-      MOVRA_init(&h);
-      FlugZeugBau(type);
-      Fixpoint start[6][2] = {{F(0), R(0)}, {F(0), R(0)}, {F(100) + main_wheel_height + D(0.05), R(0)},
-                              {R(0), R(0)}, {R(0), R(0)}, {R(0), R(0)}};
-      MOVRA_reset_airplane_state(start);
-      reset_airplane_internals();
-      idle_airplane();
-      key_lbrake = key_rbrake = 1;
-      MOVRA_update(F(10));  // the ground start's settling step
+      ground_start(type);
       key_lbrake = key_rbrake = 0;
       all_buttons = 0;
       motion[3] = -128;
