@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,12 +35,11 @@ struct Body {
   Bytes bytes;
   bool compound;
 };
-std::vector<Body> pile_bodies() {
+std::vector<Body> pile_bodies(const char* name, const std::vector<Id>& ids) {
   std::vector<Body> out;
-  const int f = ResOpenResFile(VELIVAR_GENPILE "/panel4.res", ROM_READ);
+  const int f = ResOpenResFile(name, ROM_READ);
   EXPECT_GE(f, 0);
-  for (Id id = PLANEFO_BACKGROUND; id <= kActions; id++) {
-    if (id == PLANEFO_BASE) continue;
+  for (Id id : ids) {
     const uint8_t* p = static_cast<const uint8_t*>(ResLockData(id));
     EXPECT_TRUE(p) << id;
     if (!p) continue;
@@ -54,6 +54,7 @@ std::vector<Body> pile_bodies() {
 class PanelDamage;
 PanelDamage* running = nullptr;
 int passes = 0;
+int segments_seen = -1;
 std::string fatal;
 int16_t guarded_enter(_loopmode* m);
 void click_everything(_panel2mode* d);
@@ -66,24 +67,28 @@ class PanelDamage : public PanelTest {
     install_panels();
     panel_front_end.fbo_loopmode = nullptr;
     running = this;
-    bodies = pile_bodies();
-    ASSERT_EQ(int(bodies.size()), 10);
-    // Written whole (nothing compressed), so each body lies in the file as
-    // it is in memory.
-    ResPile pile;
-    for (const Body& b : bodies) pile.plain(b.id, b.bytes, b.compound ? RDF_COMPOUND : 0);
-    const int f = pile.open(kFile);
-    ASSERT_GE(f, 0);
-    for (const Body& b : bodies) at[b.id] = RESDESC(b.id)->offset;
-    ResCloseResFile(f);
-    const std::string written = read_file(kFile);
-    file = Bytes(written.begin(), written.end());
-    for (const Body& b : bodies)
-      ASSERT_TRUE(std::equal(b.bytes.begin(), b.bytes.end(), file.begin() + at[b.id])) << b.id;
   }
   void TearDown() override {
     running = nullptr;
     PanelTest::TearDown();
+  }
+
+  // The ids of the pile file written whole (nothing compressed) into the
+  // file name of the game folder, so each body lies in it as in memory.
+  void Build(const char* pile_name, const std::vector<Id>& ids, const char* name) {
+    file_name = name;
+    bodies = pile_bodies(pile_name, ids);
+    ASSERT_EQ(bodies.size(), ids.size());
+    ResPile pile;
+    for (const Body& b : bodies) pile.plain(b.id, b.bytes, b.compound ? RDF_COMPOUND : 0);
+    const int f = pile.open(name);
+    ASSERT_GE(f, 0);
+    for (const Body& b : bodies) at[b.id] = RESDESC(b.id)->offset;
+    ResCloseResFile(f);
+    const std::string written = read_file(name);
+    file = Bytes(written.begin(), written.end());
+    for (const Body& b : bodies)
+      ASSERT_TRUE(std::equal(b.bytes.begin(), b.bytes.end(), file.begin() + long(at[b.id]))) << b.id;
   }
 
   const Bytes& body(Id id) const {
@@ -93,7 +98,7 @@ class PanelDamage : public PanelTest {
     return none;
   }
   // Where item i of a compound body begins in the file.
-  size_t item_at(Id id, unsigned i) const { return at[id] + GetLE32(&body(id)[2 + 4 * i]); }
+  size_t item_at(Id id, unsigned i) const { return at.at(id) + GetLE32(&body(id)[2 + 4 * i]); }
 
   struct Outcome {
     std::string fatal;  // "" none
@@ -101,42 +106,61 @@ class PanelDamage : public PanelTest {
     int actions = -1;
     int32_t exit = 0;
   };
-  // The panel run over the damaged file for aircraft 1; every button is
-  // clicked in turn, then Esc leaves.
-  Outcome RunOver(const Bytes& damaged) {
-    write_file(kFile, std::string(damaged.begin(), damaged.end()));
+  // Panel d run over the damaged file (opened by the test unless the panel
+  // opens it itself); every button is clicked in turn, then Esc leaves.
+  Outcome RunOver(_panel2mode* d, const Bytes& damaged) {
+    write_file(file_name, std::string(damaged.begin(), damaged.end()));
     Outcome o;
-    const int f = ResOpenResFile(kFile, ROM_READ);
+    const int f = d->resfile ? -1 : ResOpenResFile(file_name, ROM_READ);
     fatal.clear();
     passes = 0;
     // The scratch block holds the last copy's background under the same name.
     vessabuf_signature = 0;
     seen_buttons = seen_actions = -1;
-    _planefo.aircraft = 1;
-    _planefo.bg_id = PLANEFO_BASE;
-    _planefo.enter = guarded_enter;
-    _planefo.update = click_everything;
-    loopmode_push(&_planefo);
+    // A page action of the last copy turned it to another page.
+    d->bg_id = first_page;
+    const panel2_callback update = d->update;
+    d->enter = guarded_enter;
+    d->update = click_everything;
+    own_update = update;
+    loopmode_push(d);
     loopmode_go(&o.exit);
     loopmode_unwind(0);
     loopmode_go(nullptr);
-    _planefo.enter = Panel2_enter;
-    _planefo.update = nullptr;
+    d->enter = Panel2_enter;
+    d->update = update;
+    own_update = nullptr;
     if (f >= 0) ResCloseResFile(f);
     o.fatal = fatal;
     o.buttons = seen_buttons;
     o.actions = seen_actions;
-    EXPECT_EQ(read_file(kFile), std::string(damaged.begin(), damaged.end())) << "the file was written";
+    EXPECT_EQ(read_file(file_name), std::string(damaged.begin(), damaged.end())) << "the file was written";
     return o;
   }
 
  public:
+  const char* file_name = nullptr;
+  uint16_t first_page = 0;
   std::vector<Body> bodies;
-  size_t at[kActions + 1] = {};
+  std::map<Id, size_t> at;
   Bytes file;
   int seen_buttons = -1, seen_actions = -1;
+  panel2_callback own_update = nullptr;
   std::string caught(const std::function<void()>& fn) { return fatal_message(fn); }
   PanelDisplay* screen() { return display; }
+};
+
+class AircraftPanelDamage : public PanelDamage {
+ protected:
+  void SetUp() override {
+    PanelDamage::SetUp();
+    std::vector<Id> ids;
+    for (Id id = PLANEFO_BACKGROUND; id <= kActions; id++)
+      if (id != PLANEFO_BASE) ids.push_back(id);
+    Build(VELIVAR_GENPILE "/panel4.res", ids, kFile);
+    _planefo.aircraft = 1;
+    first_page = PLANEFO_BASE;
+  }
 };
 
 // The panel's enter; a fatal error in it ends the run, with the panel left
@@ -174,6 +198,7 @@ void mouse(Point p, uint16_t action, uint8_t buttons) {
 
 // Pass by pass: a single click on each button (at most 16), then Esc.
 void click_everything(_panel2mode* d) {
+  if (running->own_update) running->own_update(d);
   const int n = passes++;
   if (n > 40) {
     ADD_FAILURE() << "the panel never left";
@@ -183,6 +208,7 @@ void click_everything(_panel2mode* d) {
   if (n == 0) {
     running->seen_buttons = d->buttons ? d->buttons->count : -1;
     running->seen_actions = panel_action_count(d);
+    segments_seen = _gndskul.segments;
   }
   const int count = d->buttons ? std::min(d->buttons->count, 16) : 0;
   if (n < count) {
@@ -196,7 +222,7 @@ void click_everything(_panel2mode* d) {
   uiDispatchEvent(&esc);
 }
 
-TEST_F(PanelDamage, EachCopyIsRefusedWithAMessageOrReadToASoundPanel) {
+TEST_F(AircraftPanelDamage, EachCopyIsRefusedWithAMessageOrReadToASoundPanel) {
   auto put16 = [](Bytes& b, size_t at, uint16_t v) { PutLE16(&b[at], v); };
   auto put32 = [](Bytes& b, size_t at, uint32_t v) { PutLE32(&b[at], v); };
   const size_t size = file.size();
@@ -259,7 +285,7 @@ TEST_F(PanelDamage, EachCopyIsRefusedWithAMessageOrReadToASoundPanel) {
     Bytes damaged = file;
     c.damage(damaged);
     messages.clear();
-    const Outcome o = RunOver(damaged);
+    const Outcome o = RunOver(&_planefo, damaged);
     if (*c.fatal) {
       EXPECT_NE(o.fatal.find(c.fatal), std::string::npos) << o.fatal;
       EXPECT_EQ(o.buttons, -1) << "no panel";
@@ -271,6 +297,73 @@ TEST_F(PanelDamage, EachCopyIsRefusedWithAMessageOrReadToASoundPanel) {
     if (*c.warning) {
       EXPECT_TRUE(reported(c.warning)) << c.warning;
     }
+  }
+}
+
+class GroundSchoolDamage : public PanelDamage {
+ protected:
+  void SetUp() override {
+    PanelDamage::SetUp();
+    std::vector<Id> ids;
+    for (Id id = GNDSKUL_BASE; id <= GNDSKUL_BASE + PANEL_ACTIONS; id++) ids.push_back(id);
+    ids.insert(ids.end(), {GNDSKUL_MOVIES, GNDSKUL_PAUSES, GNDSKUL_REPLAY});
+    Build(VELIVAR_GENPILE "/grschool.res", ids, GNDSKUL_FILE);
+    _gndskul.lesson = 0;
+    first_page = GNDSKUL_BASE;
+  }
+  TestClock clock;
+};
+
+TEST_F(GroundSchoolDamage, EachCopyIsRefusedWithAMessageOrReadToASoundPanel) {
+  auto put16 = [](Bytes& b, size_t at, uint16_t v) { PutLE16(&b[at], v); };
+  auto put32 = [](Bytes& b, size_t at, uint32_t v) { PutLE32(&b[at], v); };
+  const size_t movie = at[GNDSKUL_MOVIES], index = movie + 1024;
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> damage;
+    const char* fatal;  // "" none
+    int buttons, actions;
+    int segments;  // played on entering
+  } cases[] = {
+      {"as the pile has it", [](Bytes&) {}, "", 2, 2, 1},
+      {"pause counts at their largest",
+       [&](Bytes& b) {
+         for (int k = 0; k < 4; k++) put16(b, at[GNDSKUL_PAUSES] + 2 * k, 0xFFFF);
+       },
+       "", 2, 2, 1},
+      {"the replay area far off",
+       [&](Bytes& b) {
+         for (int k = 0; k < 4; k++) put16(b, item_at(GNDSKUL_REPLAY, 0) + 2 * k, k < 2 ? 0x8000 : 0x7FFF);
+       },
+       "", 2, 2, 1},
+      {"the replay table's count past its end", [&](Bytes& b) { put16(b, at[GNDSKUL_REPLAY], 0xFFFF); }, "", 2, 2, 1},
+      {"a huge button count", [&](Bytes& b) { put16(b, at[GNDSKUL_BASE + PANEL_PICTURES], 0xFFFF); }, "", 0, 2, 1},
+      {"no movie header", [&](Bytes& b) { b[movie] = 'X'; }, GNDSKUL_NO_MOVIE, -1, -1, 0},
+      {"the movie's index past its end", [&](Bytes& b) { put32(b, movie + 8, 0x7FFFFFF0); }, GNDSKUL_NO_MOVIE, -1, -1,
+       0},
+      {"the movie ends at once", [&](Bytes& b) { put32(b, index, 0); }, "", 2, 2, 1},
+      {"a picture's offset past the movie",
+       [&](Bytes& b) {
+         for (int e = 3; e < 7; e++) put32(b, index + 8 * size_t(e) + 4, 0x7FFFFF00);
+       },
+       "", 2, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes damaged = file;
+    c.damage(damaged);
+    messages.clear();
+    const Outcome o = RunOver(&_gndskul, damaged);
+    if (*c.fatal) {
+      EXPECT_NE(o.fatal.find(c.fatal), std::string::npos) << o.fatal;
+      EXPECT_EQ(o.buttons, -1) << "no panel";
+    } else {
+      EXPECT_EQ(o.fatal, "");
+      EXPECT_EQ(o.buttons, c.buttons);
+      EXPECT_EQ(o.actions, c.actions);
+      EXPECT_EQ(segments_seen, c.segments);
+    }
+    EXPECT_EQ(_gndskul.movie, nullptr) << "closed with the panel";
   }
 }
 
