@@ -1,14 +1,17 @@
 // Runs the data-driven panels over damaged resource files: the aircraft
 // panel over a file of its backgrounds and its own page (1101..1111, taken
 // from the sample pile's "panel4.res" and opened over it, so the fonts,
-// the pointer and the other pages stay the pile's), or ground school over
-// a "grschool.res" of its page (1112..1117), the replay areas and two
-// lessons' movies and pause lists from the pile's own. The file is either
-// the input itself or that file with the input's (3-byte position, value)
-// pairs written over it (an input of one even byte runs the pile's own);
-// the input's first byte also chooses the panel, the aircraft or lesson,
-// and the order and sort of the clicks. The panel runs as the game runs
-// it, through the loop-mode machine: entered (screen record, background,
+// the pointer and the other pages stay the pile's); the lesson and map
+// panels, opened by their openers, over a file of that page's set on
+// their base 1080 (with the map's current-location pictures and the
+// lesson badges from its pictures); or ground school over a "grschool.res"
+// of its page (1112..1117), the replay areas and two lessons' movies and
+// pause lists from the pile's own. The file is either the input itself or
+// that file with the input's (3-byte position, value) pairs written over
+// it (an input of one even byte runs the pile's own); the input's first
+// byte also chooses the panel, the aircraft, lesson or location, and the
+// order and sort of the clicks. The panel runs as the game runs it,
+// through the loop-mode machine: entered (screen record, background,
 // button list, action table), then pass by pass clicks on the movie (in
 // ground school) and on each button's rectangle, dispatched as mouse
 // events through the panel's slab, then Space and Esc, each pass drawn,
@@ -37,6 +40,9 @@
 #include "pelorglob.h"
 #include "pelortext.h"
 #include "pl_clock.h"
+#include "prefs.h"
+#include "instructor.h"
+#include "pelor.h"
 #include "res.h"
 #include "test_ui_env.h"
 #include "vessabuf.h"
@@ -49,6 +55,10 @@ typedef std::vector<uint8_t> Bytes;
 const char* const kPanelPile = VELIVAR_GENPILE "/panel4.res";
 const char* const kSchoolPile = VELIVAR_GENPILE "/grschool.res";
 const char* const kPanelFile = "planefo.res";
+const char* const kLessonsFile = "lessons.res";
+constexpr Id kPagePictures = PLANEFO_BASE + PANEL_PICTURES, kPageHilites = PLANEFO_BASE + PANEL_HILITES;
+constexpr int kLessonPage = MAP_BASE / LESSON_PAGE_STEP;
+_panel2mode* const kPanels[4] = {&_planefo, &_gndskul, &_lesson_panel, &_map_panel};
 constexpr int kLessons[2] = {0, GNDSKUL_LOOPING};
 constexpr int kPasses = 40;          // loop passes a run may take
 constexpr int kFrames = 4000;        // shell frames a run may take (the movie's waits)
@@ -101,7 +111,18 @@ class Shell : public cWinShell {
   }
 };
 
-Bytes panel_base, school_base;
+// Preferences kept in memory.
+struct MemoryPrefs : PrefStore {
+  PreferencesLogEntry e{};
+  bool read(PreferencesLogEntry& out) override {
+    out = e;
+    return true;
+  }
+  void write(const PreferencesLogEntry& in) override { e = in; }
+};
+
+Bytes panel_base, school_base, lessons_base;
+MemoryPrefs prefs;
 Device* device = nullptr;
 Shell* shell = nullptr;
 uiSlab main_slab;
@@ -128,9 +149,13 @@ void put(const char* name, const Bytes& b) {
   if (!f || fwrite(b.data(), 1, b.size(), f) != b.size() || fclose(f) != 0) abort();
 }
 
-// The ids of the pile file as a file of their own, each compressed only
-// where the pile compresses it and keep_lzw agrees.
-Bytes extract(const char* pile_name, const std::vector<Id>& ids, bool (*keep_lzw)(Id)) {
+// Resources of the pile file (from) as a file of their own under the
+// ids to, each compressed only where the pile compresses it and keep_lzw
+// agrees.
+struct Want {
+  Id to, from;
+};
+Bytes extract(const char* pile_name, const std::vector<Want>& wants, bool (*keep_lzw)(Id)) {
   struct Body {
     Id id;
     Bytes bytes;
@@ -139,14 +164,14 @@ Bytes extract(const char* pile_name, const std::vector<Id>& ids, bool (*keep_lzw
   std::vector<Body> bodies;
   const ResFileNum pile = ResOpenResFile(pile_name, ROM_READ);
   if (pile < 0) abort();
-  for (Id id : ids) {
-    if (!ResInUse(id)) abort();
-    const uint8_t* p = static_cast<const uint8_t*>(ResLockData(id));
+  for (const Want& w : wants) {
+    if (!ResInUse(w.from)) abort();
+    const uint8_t* p = static_cast<const uint8_t*>(ResLockData(w.from));
     if (!p) abort();
-    uint8_t flags = ResFlags(id) & (RDF_COMPOUND | RDF_LZW);
-    if (!keep_lzw(id)) flags &= uint8_t(~RDF_LZW);
-    bodies.push_back({id, Bytes(p, p + ResSize(id)), flags, ResType(id)});
-    ResUnlockData(id);
+    uint8_t flags = ResFlags(w.from) & (RDF_COMPOUND | RDF_LZW);
+    if (!keep_lzw(w.from)) flags &= uint8_t(~RDF_LZW);
+    bodies.push_back({w.to, Bytes(p, p + ResSize(w.from)), flags, ResType(w.from)});
+    ResUnlockData(w.from);
   }
   ResCloseResFile(pile);
   const char* const scratch = "base.res";
@@ -163,6 +188,11 @@ Bytes extract(const char* pile_name, const std::vector<Id>& ids, bool (*keep_lzw
   Bytes file = read_whole(scratch);
   unlink(scratch);
   return file;
+}
+Bytes extract(const char* pile_name, const std::vector<Id>& ids, bool (*keep_lzw)(Id)) {
+  std::vector<Want> wants;
+  for (Id id : ids) wants.push_back({id, id});
+  return extract(pile_name, wants, keep_lzw);
 }
 
 bool backgrounds_packed(Id id) { return id <= PLANEFO_BACKGROUND + PLANEFO_AIRCRAFT - 1 || id == GNDSKUL_BASE; }
@@ -185,6 +215,17 @@ bool start() {
   for (int l : kLessons) ids.push_back(Id(GNDSKUL_MOVIES + l)), ids.push_back(Id(GNDSKUL_PAUSES + l));
   ids.push_back(GNDSKUL_REPLAY);
   school_base = extract(kSchoolPile, ids, backgrounds_packed);
+  // The lesson and map pages are the aircraft page's set on the map's base
+  // (lesson page 180 has the same), an aircraft's background under it, the
+  // highlights as the map's pictures of the current location and the
+  // button pictures as the lesson badges.
+  std::vector<Want> wants = {{MAP_BASE, PLANEFO_BACKGROUND}, {Id(MAP_BASE + MAP_HERE), kPageHilites},
+                             {LESSON_BADGES, kPagePictures}};
+  for (Id k = PANEL_PICTURES; k <= PANEL_ACTIONS; k++) wants.push_back({Id(MAP_BASE + k), Id(PLANEFO_BASE + k)});
+  lessons_base = extract(kPanelPile, wants, backgrounds_packed);
+  pref_set_defaults(&prefs.e);
+  set_pref_store(&prefs);
+  use_prefs(&prefs.e);
 
   device = new Device;
   if (gr_com_device_init(device, 16) != 0 || gr_set_mode(2, 0) != 0) abort();
@@ -204,9 +245,9 @@ bool start() {
   plat_clock_set(shell->now);
   gpGameShell = shell;
   install_panels();
-  // Both panels a run may reach (the aircraft panel's lesson buttons open
-  // ground school) are bounded and guarded.
-  for (_panel2mode* d : {static_cast<_panel2mode*>(&_planefo), static_cast<_panel2mode*>(&_gndskul)}) {
+  // Every panel a run may reach (the lesson buttons open ground school)
+  // is bounded and guarded.
+  for (_panel2mode* d : kPanels) {
     d->enter = guarded_enter;
     d->update = test_update;
   }
@@ -317,16 +358,21 @@ int16_t guarded_enter(_loopmode* m) {
   return 1;
 }
 
-void run(_panel2mode* d) {
+// The panel pushed and run, or opened by its opener (which runs it).
+void run(_panel2mode* d, void (*opener)() = nullptr) {
   passes = 0;
   const Outside outside;
   SetExitHook(throw_fatal);
   try {
-    loopmode_push(d);
-    loopmode_go(nullptr);
+    if (opener) {
+      opener();
+    } else {
+      loopmode_push(d);
+      loopmode_go(nullptr);
+    }
   } catch (const Fatal&) {
     _loopmode* m = loopmode_current();
-    recover(m == &_planefo || m == &_gndskul ? m : nullptr, outside);
+    recover(std::find(std::begin(kPanels), std::end(kPanels), m) != std::end(kPanels) ? m : nullptr, outside);
   }
   // Modes a selection left on the stack, and the machine, start afresh.
   loopmode_unwind(0);
@@ -342,9 +388,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool school = data[0] & 2;
   const int choice = (data[0] >> 2) & 7;
   seed = data[0] >> 5;
-  const Bytes file = input_file(data, size, school ? school_base : panel_base, 3);
+  const bool lessons = !school && (choice == 5 || choice == 6);
+  const Bytes file = input_file(data, size, school ? school_base : lessons ? lessons_base : panel_base, 3);
   if (file.empty()) return 0;
-  const char* const name = school ? GNDSKUL_FILE : kPanelFile;
+  const char* const name = school ? GNDSKUL_FILE : lessons ? kLessonsFile : kPanelFile;
   put(name, file);
   // Ground school opened from the aircraft panel's lessons finds its own.
   if (!school) put(GNDSKUL_FILE, school_base);
@@ -361,6 +408,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     _gndskul.lesson = kLessons[choice & 1];
     _gndskul.bg_id = GNDSKUL_BASE;
     run(&_gndskul);
+  } else if (choice == 5 || choice == 6) {
+    own = ResOpenResFile(kLessonsFile, ROM_READ);
+    location = seed;
+    if (choice == 5) {
+      set_lesson_pref(kLessonPage, seed);
+      run(&_lesson_panel, lesson_go);
+    } else {
+      run(&_map_panel, map_go);
+    }
+    location = 0;
   } else {
     own = ResOpenResFile(kPanelFile, ROM_READ);
     _planefo.aircraft = choice % PLANEFO_AIRCRAFT;
