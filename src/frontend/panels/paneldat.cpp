@@ -126,7 +126,11 @@ void lesson_setup_background(_panel2mode* d) {
 void lesson_cleanup_background(_panel2mode*) { panel_unload_background(); }
 
 int16_t lock_res_bm_button_list(Region* parent, _ButtonList* list, int z, Id pictures, Id rects, Id hilites) {
-  const int n = ResInUse(pictures) && ResIsCompound(pictures) ? RefItemCount(pictures) : 0;
+  // As many buttons as the pictures have items once read: a table that
+  // cannot be read (a count past its end) makes none.
+  const bool readable = ResInUse(pictures) && ResIsCompound(pictures) && ResLockData(pictures);
+  const int n = readable ? RefItemCount(pictures) : 0;
+  if (readable) ResUnlockData(pictures);
   const int count = n > 0 ? n : 0;
   ButtonDisplay* displays = new ButtonDisplay[size_t(count) + 1]();
   Rect* boxes = new Rect[size_t(count) + 1]();
