@@ -22,7 +22,6 @@ class Guarded : public Draw3D {
     bits.assign(BW * BH, kGuard);
     gr_init_canvas(&whole, bits.data(), BMT_FLAT8, BW, BH);
     gr_init_sub_canvas(&whole, &inner, G, G, CW, CH);
-    std::memset(bits.data(), kGuard, bits.size());
     for (int y = 0; y < CH; y++) std::memset(&bits[(G + y) * BW + G], 0, CW);
     gr_set_canvas(&inner);  // the real tables, not the recorders
     g3_start_frame_size(CW, CH, F1);
@@ -82,8 +81,8 @@ TEST_F(Guarded, FaceWithCornersNearTheEndsOfTheRangeStaysOnTheCanvas) {
   EXPECT_GT(canvas_pixels(9), 0);
 }
 
-// Triangles of every size about the eye, every kind through both of its
-// fillers: none writes outside the canvas.
+// Triangles of every size about the eye, flat, translucent and shaded,
+// each through both of its fillers: none writes outside the canvas.
 TEST_F(Guarded, TrianglesAllAboutTheEyeStayOnTheCanvas) {
   int (*const draw[])(int, int, g3s_point**) = {g3_draw_poly, g3_draw_tpoly, g3_draw_spoly, g3_draw_stpoly};
   std::mt19937 rng(72);
