@@ -33,12 +33,18 @@ g3s_point* stage[2][G3_CLIP_MAX_CORNERS];
 // The crossing at num / den of the way from a to b. For a real crossing
 // num / den lies in 0..1 and the product-quotient is exact; a zero
 // denominator (an edge lying in the plane, or a corner already on it)
-// keeps the base.
+// keeps the base. The differences are taken wide: between corners near the
+// ends of the fix range they need 33 bits, and wrapped they would put the
+// crossing off the edge altogether.
 struct Cut {
-  fix num, den;
+  int64_t num, den;
   fix value(fix a, fix b) const {
     if (den == 0) return a;
-    return fix_add_wrap(a, fix_mul_div(fix_sub_wrap(b, a), num, den));
+    const __int128 q = static_cast<__int128>(int64_t{b} - a) * num / den;
+    // Saturated as the 32-bit product-quotient does, for a cut that is no
+    // real crossing.
+    const fix step = q > INT32_MAX ? FIX_MAX : q < INT32_MIN ? FIX_SAT_NEG : static_cast<fix>(q);
+    return fix_add_wrap(a, step);
   }
   int32_t value32(int32_t a, int32_t b) const { return value(a, b); }
 };
@@ -87,14 +93,13 @@ g3s_point* intersect(Plane plane, const g3s_point* a, const g3s_point* b) {
   g3s_point* n = &temps[k];
   *n = *a;
 
-  const fix dx = fix_sub_wrap(b->x, a->x);
-  const fix dy = fix_sub_wrap(b->y, a->y);
-  const fix dz = fix_sub_wrap(b->z, a->z);
+  const int64_t ax = a->x, ay = a->y, az = a->z;
+  const int64_t dx = b->x - ax, dy = b->y - ay, dz = b->z - az;
   Cut t{};
   uint8_t codes = 0;
   switch (plane) {
     case NEAR:
-      t = {fix_sub_wrap(NEAR_Z, a->z), dz};
+      t = {NEAR_Z - az, dz};
       n->x = t.value(a->x, b->x);
       n->y = t.value(a->y, b->y);
       n->z = NEAR_Z;
@@ -104,7 +109,7 @@ g3s_point* intersect(Plane plane, const g3s_point* a, const g3s_point* b) {
       else if (n->y <= g3_neg(n->z)) codes |= G3_CC_BELOW;
       break;
     case LEFT:
-      t = {fix_sub_wrap(g3_neg(a->z), a->x), fix_add_wrap(dx, dz)};
+      t = {-az - ax, dx + dz};
       n->y = t.value(a->y, b->y);
       n->z = t.value(a->z, b->z);
       n->x = g3_neg(n->z);
@@ -113,7 +118,7 @@ g3s_point* intersect(Plane plane, const g3s_point* a, const g3s_point* b) {
       codes |= G3_CC_OVERFLOW;
       break;
     case TOP:
-      t = {fix_sub_wrap(a->y, a->z), fix_sub_wrap(dz, dy)};
+      t = {ay - az, dz - dy};
       n->x = t.value(a->x, b->x);
       n->z = t.value(a->z, b->z);
       n->y = n->z;
@@ -122,7 +127,7 @@ g3s_point* intersect(Plane plane, const g3s_point* a, const g3s_point* b) {
       if (a->codes & b->codes & G3_CC_OVERFLOW) codes |= G3_CC_OVERFLOW;
       break;
     case RIGHT:
-      t = {fix_sub_wrap(a->z, a->x), fix_sub_wrap(dx, dz)};
+      t = {az - ax, dx - dz};
       n->y = t.value(a->y, b->y);
       n->z = t.value(a->z, b->z);
       n->x = n->z;
@@ -132,7 +137,7 @@ g3s_point* intersect(Plane plane, const g3s_point* a, const g3s_point* b) {
       break;
     case BOTTOM:
     default:
-      t = {fix_add_wrap(a->y, a->z), fix_sub_wrap(g3_neg(dy), dz)};
+      t = {ay + az, -dy - dz};
       n->x = t.value(a->x, b->x);
       n->z = t.value(a->z, b->z);
       n->y = g3_neg(n->z);

@@ -42,6 +42,23 @@ int draw_kind(uint8_t kind, int color, int n, g3s_point** points, bool check) {
   return g3_draw_poly_common(color, n, points);
 }
 
+// Whether the first m corners suit the unclipped fillers. They fill rows
+// and columns from the ceiling of the least coordinate up to, not
+// including, the ceiling of the greatest, so anything above -1.0 and up to
+// the canvas's size stays on it. The clipper keeps its corners there; a
+// kept corner only a few raw units in front of the eye projects to a
+// saturated quotient, off the canvas.
+bool corners_on_canvas(int m) {
+  const g3s_view_state& vs = g3d_view_state;
+  const fix w = fix_from_int(grd_canvas ? grd_canvas->bm.w : vs.canvas_w);
+  const fix h = fix_from_int(grd_canvas ? grd_canvas->bm.h : vs.canvas_h);
+  for (int k = 0; k < m; k++) {
+    const grs_poly_vertex& v = corners[k];
+    if (v.x <= -FIX_UNIT || v.x > w || v.y <= -FIX_UNIT || v.y > h) return false;
+  }
+  return true;
+}
+
 enum class LineKind { FLAT, SHADED, RGB };
 
 grs_poly_vertex end_record(const g3s_point* p) {
@@ -144,7 +161,10 @@ int g3_draw_poly_common(int color, int n, g3s_point** points) {
 
   grs_canvas_table* table = grd_driver_canvas_table;
   if (!table) return 0x10;
-  const grt_poly fill = shad_clip ? table->*kinds[kind].clipped : table->*kinds[kind].unclipped;
+  // Corners off the canvas go to the clipping twin: nothing is drawn
+  // outside it.
+  const bool clip = shad_clip || !corners_on_canvas(m);
+  const grt_poly fill = clip ? table->*kinds[kind].clipped : table->*kinds[kind].unclipped;
   fill(poly_color, m, corner_list);
   return 0;
 }

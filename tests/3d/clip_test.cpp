@@ -131,6 +131,37 @@ TEST_F(Clip, AnEndWhoseProjectionOverflowedStillGetsClipped) {
   EXPECT_EQ(out[1]->sx, fx(640));
 }
 
+TEST_F(Clip, CornersNearTheEndsOfTheRangeAreCutWhereTheirEdgesCross) {
+  // The differences between these corners need 33 bits.
+  const fix c[3][3] = {{153626958, 2135278674, 30144721},
+                       {-168266362, -2134378945, 31488209},
+                       {-166543347, -2134378945, 27457745}};
+  g3s_point* in[3];
+  for (int k = 0; k < 3; k++) {
+    in[k] = g3_alloc_point();
+    *in[k] = {};
+    in[k]->x = c[k][0], in[k]->y = c[k][1], in[k]->z = c[k][2];
+    code_point(in[k]);
+  }
+  g3s_point* out[G3_CLIP_MAX_CORNERS];
+  const int m = g3_clip_polygon(in, out, 3);
+  ASSERT_GE(m, 3);
+  for (int k = 0; k < m; k++) {
+    SCOPED_TRACE(k);
+    const g3s_point* p = out[k];
+    // Within the corners' depths, inside the pyramid and on the canvas.
+    EXPECT_GE(p->z, c[2][2]);
+    EXPECT_LE(p->z, c[1][2]);
+    EXPECT_LE(std::abs(int64_t{p->x}), int64_t{p->z} + 1);
+    EXPECT_LE(std::abs(int64_t{p->y}), int64_t{p->z} + 1);
+    if (!(p->flags & G3_PF_PROJECTED)) g3_project_point(out[k]);
+    EXPECT_GE(p->sx, 0);
+    EXPECT_LE(p->sx, fx(W));
+    EXPECT_GE(p->sy, 0);
+    EXPECT_LE(p->sy, fx(H));
+  }
+}
+
 TEST_F(Clip, PolygonOutsideOneSideWithMixedCodesLeavesNothing) {
   g3s_point* in[3] = {pt(5, 0, 2), pt(6, 5, 2), pt(7, 1, 3)};
   g3s_point* out[G3_CLIP_MAX_CORNERS];

@@ -57,7 +57,8 @@ class DamagedPileCourse : public HoopTest {
 
   // The run started, the aircraft moved from the start's place through
   // the first three hoops a step every 0.05 s, then each hoop drawn on a
-  // small canvas from the aircraft's place.
+  // small canvas from the aircraft's place. The canvas is cut from a larger
+  // bitmap whose band around it must stay as it was.
   void fly_and_draw() {
     hoops_running = 1;
     hoop_course_start();
@@ -75,15 +76,29 @@ class DamagedPileCourse : public HoopTest {
       }
       from = to;
     }
-    MemCanvas c(64, 48);
-    gr_set_canvas(&c.canvas);
-    g3_start_frame_size(c.w, c.h, FIX_UNIT);
+    constexpr int kW = 64, kH = 48, kBand = 48;
+    constexpr uint8_t kUntouched = 0xEE;
+    MemCanvas whole(kW + 2 * kBand, kH + 2 * kBand);
+    std::fill(whole.pixels.begin(), whole.pixels.end(), kUntouched);
+    grs_canvas c;
+    gr_init_sub_canvas(&whole.canvas, &c, kBand, kBand, kW, kH);
+    gr_set_canvas(&c);
+    g3_start_frame_size(kW, kH, FIX_UNIT);
     const g3s_vector at = {aircraft->x.raw(), aircraft->y.raw(), aircraft->z.raw()};
     const g3s_angles angles = {0, 0, 0};
     g3_set_view_angles(FIX_UNIT, &at, &angles, 0);
     for (int h = 0; h < n; h++)
       if (_PelorObj* o = hoop_rec(h)->obj) RenderAHoop(o, nullptr);
     g3_end_frame();
+    gr_set_canvas(&whole.canvas);
+    gr_close_canvas(&c);
+    int band_written = 0;
+    for (int y = 0; y < whole.h; y++)
+      for (int x = 0; x < whole.w; x++) {
+        const bool inside = x >= kBand && x < kBand + kW && y >= kBand && y < kBand + kH;
+        band_written += !inside && whole.at(x, y) != kUntouched;
+      }
+    EXPECT_EQ(band_written, 0);
     hoop_course_stop();
     hoops_running = 0;
   }
@@ -206,6 +221,16 @@ TEST_F(DamagedPileCourse, SkewedHoopsAreRefused) {
   for (int i = 0; i < 8; i++)
     for (int k = 0; k < 9; k++) put32(upright, entry(i, 28 + 4 * size_t(k)), k % 4 == 0 ? 0x10000 : 0);
   write_file(kBad, std::string(upright.begin(), upright.end()));
+  ASSERT_TRUE(hoop_load_course(0));
+  fly_and_draw();
+}
+
+// Hoops set far off, some 15000 units before and behind the aircraft, whose
+// faces the fuzzer found drawn outside the canvas: they load, fly and draw
+// on the canvas alone.
+TEST_F(DamagedPileCourse, FarOffHoopsDrawOnTheCanvasAlone) {
+  const std::vector<uint8_t> far = bytes_of(HOOPS_CRASH_DIR "/far-hoops.dat");
+  write_file(kBad, std::string(far.begin(), far.end()));
   ASSERT_TRUE(hoop_load_course(0));
   fly_and_draw();
 }
