@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,10 +26,12 @@
 #include "logrects.h"
 #include "opanel.h"
 #include "pilotlog.h"
+#include "palette.h"
 #include "pileshots.h"
 #include "png_read.h"
 #include "prefs.h"
 #include "res.h"
+#include "shelf.h"
 
 namespace {
 
@@ -82,6 +87,7 @@ struct WholeGame : GameTest {
   // The runs below, headless or on a virtual display.
   void aerotow(bool on_x);
   void options(bool on_x);
+  void replay(bool on_x);
 };
 
 std::string at(int frame, const std::string& what) { return std::to_string(frame) + " " + what + "\n"; }
@@ -434,6 +440,191 @@ TEST_F(WholeGame, ALessonThroughGroundSchool) {
   EXPECT_EQ(f.lesson(), kLesson);
   EXPECT_GT(f.duration, 10);
   EXPECT_EQ(std::string(f.comment).rfind("Inside loop", 0), 0u) << "the closing remark names the lesson: " << f.comment;
+}
+
+// A replay: b opens the shelf (its help page the first time, closed by a
+// key), a double click on the sample pilot's book opens its logbook, Replay
+// flies the chosen row's tape with the recorder display counting; f twice,
+// p, e; q ends the flight on the post-flight page; Done (Space) and a key
+// at the black screen after it lead back to the clubhouse, where b opens the
+// shelf again and a click makes pilot 0 current; Leave; q leaves.
+struct ReplayPoints {
+  int book7_x, book7_y, book0_x, book0_y, leave_x, leave_y, replay_x, replay_y;
+};
+// The pile's places of the books, the shelf's leave button and the
+// logbook's replay button (the shelf and the logbook are 640 x 480
+// screens, clicked where they stand).
+ReplayPoints replay_points() {
+  ReplayPoints p{};
+  const int fd = ResOpenResFile(VELIVAR_GENPILE "/panel4.res", ROM_READ);
+  if (fd < 0) return p;
+  auto centre = [](const Rect& r, int& x, int& y) { x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2; };
+  centre(log_rect(SHELF_RECTS, 7), p.book7_x, p.book7_y);
+  centre(log_rect(SHELF_RECTS, 0), p.book0_x, p.book0_y);
+  centre(log_rect(SHELF_RECTS, RefItemCount(SHELF_RECTS) - 3), p.leave_x, p.leave_y);
+  GrioFrame f;
+  if (grio_get_frame(MKREF(LOG_BUTTON_PICTURES, LOG_REPLAY), &f)) p.replay_x = f.x + f.bm.w / 2, p.replay_y = f.y + f.bm.h / 2;
+  ResCloseResFile(fd);
+  return p;
+}
+std::string window_click(int frame, int x, int y) {
+  return at(frame, "move " + std::to_string(x) + " " + std::to_string(y)) + at(frame + 2, "button left down") +
+         at(frame + 3, "button left up");
+}
+std::string replay_script(const ReplayPoints& p) {
+  return at(5, "press 0x39") + at(20, "press 0x30") + at(35, "press 0x39") + at(45, "capture shelf") +
+         window_click(50, p.book7_x, p.book7_y) + at(55, "button left down") + at(56, "button left up") +
+         at(70, "capture book") + window_click(75, p.replay_x, p.replay_y) + at(200, "capture play") +
+         at(210, "press 0x21") + at(230, "press 0x21") + at(300, "capture fast") + at(310, "press 0x19") +
+         at(330, "capture held") + at(400, "capture still") + at(410, "press 0x12") + at(440, "capture ejected") +
+         at(450, "press 0x10") + at(490, "capture post") + at(500, "press 0x39") + at(600, "press 0x30") +
+         at(690, "capture club") + at(700, "press 0x30") + at(720, "capture shelf7") +
+         window_click(730, p.book0_x, p.book0_y) + at(750, "capture shelf0") +
+         window_click(760, p.leave_x, p.leave_y) + at(800, "capture left") + leave_from(810);
+}
+
+// The sample pilot's log and tapes as the build's pile leaves them in the
+// game folder, which a fresh one has (the pile writes them there when it
+// holds no log of pilot 7; velivar.sh starts the game in that folder).
+bool sample_pilot_as_built() {
+  namespace fs = std::filesystem;
+  std::error_code e;
+  fs::create_directories("logs", e);
+  fs::create_directories("record", e);
+  fs::copy_file(VELIVAR_GAME_DIR "/logs/pilot007.log", "logs/pilot007.log", e);
+  if (e) return false;
+  int tapes = 0;
+  for (const auto& t : fs::directory_iterator(VELIVAR_GAME_DIR "/record", e))
+    if (t.path().extension() == ".7" && fs::copy_file(t.path(), "record" / t.path().filename(), e)) tapes++;
+  return tapes > 0;
+}
+
+// The world's palette at a location as the flight sets it: the location
+// catalogue's, read by the world's own reader (empty when missing).
+Bytes world_palette(int location) {
+  char name[256];
+  snprintf(name, sizeof name, "%s/cat%02dbg.res", VELIVAR_GENPILE, location);
+  const int fd = ResOpenResFile(name, ROM_READ);
+  if (fd < 0) return {};
+  std::unique_ptr<Palette> p(Palette::read_res());
+  ResCloseResFile(fd);
+  return p ? Bytes(p->data(), p->data() + 768) : Bytes{};
+}
+
+// Pixels of a frame of the pile (at its anchor, colour 0 see-through) that
+// the capture shows, and the frame's pixels other than 0.
+struct Match {
+  int same = 0, all = 0;
+};
+Match frame_shown(const PngImage& shot, Ref ref) {
+  Match m;
+  GrioFrame f;
+  if (!grio_get_frame(ref, &f)) return m;
+  for (int y = 0; y < f.bm.h; y++)
+    for (int x = 0; x < f.bm.w; x++) {
+      const uint8_t c = f.bm.bits[size_t(y) * f.bm.row + size_t(x)];
+      if (c == 0 || f.x + x >= shot.w || f.y + y >= shot.h) continue;
+      m.all++;
+      m.same += shot.at(f.x + x, f.y + y) == c;
+    }
+  return m;
+}
+bool shows_frame(const PngImage& shot, Ref ref) {
+  const Match m = frame_shown(shot, ref);
+  return m.all > 0 && m.same == m.all;
+}
+// The shelf's arrow under book slot (drawn where its rectangle stands).
+bool arrow_at(const PngImage& shelf, int slot) {
+  GrioFrame f;
+  const Rect r = log_rect(SHELF_ARROW_RECTS, slot);
+  if (!grio_get_frame(MKREF(SHELF_ARROWS, unsigned(slot)), &f) || r.right <= r.left) return false;
+  int all = 0, same = 0;
+  for (int y = 0; y < f.bm.h; y++)
+    for (int x = 0; x < f.bm.w; x++) {
+      const uint8_t c = f.bm.bits[size_t(y) * f.bm.row + size_t(x)];
+      if (c == 0) continue;
+      all++;
+      same += shelf.at(r.left + x, r.top + y) == c;
+    }
+  return all > 0 && same == all;
+}
+
+// The recorder display's counter, below the half-screen cockpit's first
+// dial.
+Bytes counter(const PngImage& p) {
+  Bytes b;
+  for (int y = 370; y < 395; y++)
+    for (int x = 30; x < 110; x++) b.push_back(p.at(x, y));
+  return b;
+}
+
+void WholeGame::replay(bool on_x) {
+  ASSERT_TRUE(sample_pilot_as_built()) << "the sample pilot in " VELIVAR_GAME_DIR;
+  const ReplayPoints points = replay_points();
+  ASSERT_GT(points.replay_x, 0);
+  run(replay_script(points), on_x, kNoTour);
+  expect_normal_end();
+  std::map<std::string, PngImage> shot;
+  for (const char* n : {"shelf", "book", "play", "fast", "held", "still", "post", "club", "shelf7", "shelf0", "left"}) {
+    shot[n] = png_read8((std::string(n) + ".png").c_str());
+    ASSERT_EQ(shot[n].error, "") << n;
+  }
+  // The replayed flight: the log's last, at its location.
+  FlightRecord last{};
+  {
+    PilotLog log(&pelorDatapath, "logs/pilot007.log");
+    const int i = log.last_record(LOG_FREE_FLIGHT);
+    PilotLogEntry e;
+    ASSERT_TRUE(i >= 0 && log.read_entry(e, i));
+    last = flight_of(e);
+  }
+  const int fd = ResOpenResFile(VELIVAR_GENPILE "/panel4.res", ROM_READ);
+  ASSERT_GE(fd, 0);
+  // The shelf: pilot 0 current at first, the sample pilot after the double
+  // click, pilot 0 again after the click on its book.
+  EXPECT_TRUE(arrow_at(shot["shelf"], 0));
+  EXPECT_FALSE(arrow_at(shot["shelf"], 7));
+  EXPECT_TRUE(arrow_at(shot["shelf7"], 7));
+  EXPECT_FALSE(arrow_at(shot["shelf7"], 0));
+  EXPECT_TRUE(arrow_at(shot["shelf0"], 0)) << "pilot 0 current again";
+  EXPECT_FALSE(arrow_at(shot["shelf0"], 7));
+  // The sample pilot's logbook, its replay button offered.
+  uint8_t rgb[768];
+  ASSERT_TRUE(grio_compound_palette(LOG_BACKGROUND, rgb));
+  const Bytes log_palette(rgb, rgb + 768);
+  EXPECT_EQ(shot["book"].palette, log_palette);
+  EXPECT_TRUE(shows_frame(shot["book"], MKREF(LOG_BUTTON_PICTURES, LOG_REPLAY)));
+  // The replay in the flight's palette, the recorder's counter running,
+  // then standing while paused.
+  EXPECT_EQ(shot["play"].h, 480);
+  EXPECT_EQ(shot["play"].palette, world_palette(last.location)) << "location " << last.location;
+  EXPECT_NE(counter(shot["play"]), counter(shot["fast"]));
+  EXPECT_EQ(counter(shot["held"]), counter(shot["still"])) << "paused";
+  EXPECT_GT(differing(shot["play"].pixels, shot["held"].pixels), 1000);
+  // After q the post-flight page in state 0: the logbook without the
+  // question, its fly-again button greyed.
+  EXPECT_EQ(shot["post"].palette, log_palette);
+  EXPECT_TRUE(shows_frame(shot["post"], MKREF(LOG_BUTTON_PICTURES, LOG_DONE)));
+  EXPECT_TRUE(shows_frame(shot["post"], MKREF(LOG_BUTTON_DISABLED, LOG_FLY_AGAIN)));
+  EXPECT_FALSE(shows_frame(shot["post"], MKREF(LOG_QUESTION_PICTURES, 0)));
+  ResCloseResFile(fd);
+  // Back in the clubhouse before the shelf and after it.
+  EXPECT_EQ(shot["club"].h, on_x ? 480 : 400);
+  EXPECT_EQ(shot["left"].h, on_x ? 480 : 400);
+  // The replay logged nothing: the sample pilot's five flights, pilot 0's
+  // log made when the shelf first opened.
+  PilotLog log(&pelorDatapath, "logs/pilot007.log");
+  int flights = 0;
+  for (int t = 1; t <= LOG_LAST_FLIGHT_TYPE; t++) flights += log.header().count[t];
+  EXPECT_EQ(flights, 5);
+  EXPECT_TRUE(std::filesystem::exists("logs/pilot000.log"));
+}
+
+TEST_F(WholeGame, AReplayFromTheShelfHeadless) { replay(false); }
+
+TEST_F(WholeGame, AReplayFromTheShelfUnderXvfb) {
+  if (!xvfb_installed()) GTEST_SKIP() << "xvfb-run is not installed";
+  replay(true);
 }
 
 }  // namespace
