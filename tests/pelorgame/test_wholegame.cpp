@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,12 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "cokpit.h"
 #include "gametest.h"
 #include "grio.h"
 #include "logdisplay.h"
 #include "logdraw.h"
 #include "logrec.h"
 #include "logrects.h"
+#include "notepad.h"
 #include "opanel.h"
 #include "pilotlog.h"
 #include "palette.h"
@@ -88,6 +91,7 @@ struct WholeGame : GameTest {
   void aerotow(bool on_x);
   void options(bool on_x);
   void replay(bool on_x);
+  void lesson(bool on_x);
 };
 
 std::string at(int frame, const std::string& what) { return std::to_string(frame) + " " + what + "\n"; }
@@ -405,7 +409,44 @@ int text_ink(const PngImage& shot, int x0, int x1, int y0, int y1) {
 // the frames stop while it waits); F5 thrice for the 2D panel, where the
 // instructor's notepad stands at the bottom right; q ends the lesson.
 constexpr int kLesson = 4;
-TEST_F(WholeGame, ALessonThroughGroundSchool) {
+// The world's palette at a location as the flight sets it: the location
+// catalogue's, read by the world's own reader (empty when missing).
+Bytes world_palette(int location) {
+  char name[256];
+  snprintf(name, sizeof name, "%s/cat%02dbg.res", VELIVAR_GENPILE, location);
+  const int fd = ResOpenResFile(name, ROM_READ);
+  if (fd < 0) return {};
+  std::unique_ptr<Palette> p(Palette::read_res());
+  ResCloseResFile(fd);
+  return p ? Bytes(p->data(), p->data() + 768) : Bytes{};
+}
+
+// The notepad's rectangle in the 640 x 480 cockpit of the aircraft: the
+// cockpit layout's, read by the cockpit's own reader.
+ImageExtent notepad_rect(int aircraft) {
+  const int fd = ResOpenResFile(VELIVAR_GENPILE "/cokres.res", ROM_READ);
+  if (fd < 0) return ImageExtent(0, 0, 0, 0);
+  const ImageExtent e = Cokpit::which_layout(20, aircraft).e9;
+  ResCloseResFile(fd);
+  return e;
+}
+// The notepad's text ink in a capture inside the rectangle and in a band
+// of 8 pixels round it.
+struct Ink {
+  int inside = 0, round = 0;
+};
+Ink notepad_ink(const PngImage& p, const ImageExtent& e) {
+  Ink k;
+  for (int y = std::max(e.y - 8, 0); y < std::min(e.y + e.height + 8, p.h); y++)
+    for (int x = std::max(e.x - 8, 0); x < std::min(e.x + e.width + 8, p.w); x++) {
+      if (p.at(x, y) != NOTEPAD_TEXT_COLOUR) continue;
+      const bool in = x >= e.x && x < e.x + e.width && y >= e.y && y < e.y + e.height;
+      (in ? k.inside : k.round)++;
+    }
+  return k;
+}
+
+void WholeGame::lesson(bool on_x) {
   constexpr int kSchool = 140, kFly = kSchool + 500, kLoaded = kFly + 200;
   std::string s = at(5, "press 0x39") + at(20, "press 0x19") + at(25, "press 0x58") + click(40, 36, 380) +
                   click(kSchool, 160, 191 + 12 * kLesson) + at(kSchool + 120, "capture first") +
@@ -413,18 +454,22 @@ TEST_F(WholeGame, ALessonThroughGroundSchool) {
   for (int f = kFly + 10; f < kLoaded; f++) s += at(f, "capture c" + std::to_string(f)) + (f % 3 ? "" : at(f, "press 0x02"));
   s += at(kLoaded + 20, "press 0x3F") + at(kLoaded + 40, "press 0x3F") + at(kLoaded + 70, "press 0x3F") +
        at(kLoaded + 100, "capture notepad") + at(kLoaded + 2000, "capture later") + leave_from(kLoaded + 2010);
-  run(s, false, kNoTour);
+  run(s, on_x, kNoTour);
   expect_normal_end();
   const PngImage first = png_read8("first.png"), school = png_read8("school.png"), pad = png_read8("notepad.png"),
                  later = png_read8("later.png");
   ASSERT_EQ(first.error + school.error + pad.error + later.error, "");
-  // Ground school's screen, its slide changed by itself.
-  EXPECT_EQ(first.h, 400);
-  EXPECT_EQ(school.h, 400);
+  // Ground school's screen (stretched to the window on a display), its
+  // slide changed by itself.
+  EXPECT_EQ(first.h, on_x ? 480 : 400);
+  EXPECT_EQ(school.h, on_x ? 480 : 400);
   EXPECT_GT(differing(area(first, 0, 0, 320, 200), area(school, 0, 0, 320, 200)), 1000) << "the second slide";
   // One of the loading frames shows the lesson's card as stored, under the
-  // loading message's line, on the screen ground school left.
-  EXPECT_GT(lesson_card_frames(VELIVAR_GENPILE, kLesson, "c", kFly + 10, kLoaded), 0);
+  // loading message's line, on the screen ground school left (pixel for
+  // pixel where the screen is not stretched).
+  if (!on_x) {
+    EXPECT_GT(lesson_card_frames(VELIVAR_GENPILE, kLesson, "c", kFly + 10, kLoaded), 0);
+  }
   // The instructor's words on the notepad, at the bottom right of the 2D
   // panel, and changed as the lesson went on.
   ASSERT_EQ(pad.h, 480);
@@ -440,6 +485,24 @@ TEST_F(WholeGame, ALessonThroughGroundSchool) {
   EXPECT_EQ(f.lesson(), kLesson);
   EXPECT_GT(f.duration, 10);
   EXPECT_EQ(std::string(f.comment).rfind("Inside loop", 0), 0u) << "the closing remark names the lesson: " << f.comment;
+  // The flight in the palette of its place, the notepad's text in the
+  // notepad's rectangle of the aircraft's cockpit and none round it.
+  EXPECT_EQ(pad.palette, world_palette(f.location)) << "location " << f.location;
+  EXPECT_EQ(later.palette, pad.palette);
+  const ImageExtent e = notepad_rect(f.aircraft);
+  ASSERT_GT(e.width, 0);
+  for (const PngImage* p : {&pad, &later}) {
+    const Ink k = notepad_ink(*p, e);
+    EXPECT_GT(k.inside, 30);
+    EXPECT_EQ(k.round, 0);
+  }
+}
+
+TEST_F(WholeGame, ALessonThroughGroundSchool) { lesson(false); }
+
+TEST_F(WholeGame, ALessonThroughGroundSchoolUnderXvfb) {
+  if (!xvfb_installed()) GTEST_SKIP() << "xvfb-run is not installed";
+  lesson(true);
 }
 
 // A replay: b opens the shelf (its help page the first time, closed by a
@@ -497,18 +560,6 @@ bool sample_pilot_as_built() {
   for (const auto& t : fs::directory_iterator(VELIVAR_GAME_DIR "/record", e))
     if (t.path().extension() == ".7" && fs::copy_file(t.path(), "record" / t.path().filename(), e)) tapes++;
   return tapes > 0;
-}
-
-// The world's palette at a location as the flight sets it: the location
-// catalogue's, read by the world's own reader (empty when missing).
-Bytes world_palette(int location) {
-  char name[256];
-  snprintf(name, sizeof name, "%s/cat%02dbg.res", VELIVAR_GENPILE, location);
-  const int fd = ResOpenResFile(name, ROM_READ);
-  if (fd < 0) return {};
-  std::unique_ptr<Palette> p(Palette::read_res());
-  ResCloseResFile(fd);
-  return p ? Bytes(p->data(), p->data() + 768) : Bytes{};
 }
 
 // Pixels of a frame of the pile (at its anchor, colour 0 see-through) that
