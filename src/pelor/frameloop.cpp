@@ -123,6 +123,8 @@ void profile_mark(int s) {
   profile_start = now;
 }
 
+void draw_recorder(grs_canvas* page) { flight_hooks.draw_vcr(page); }
+
 }  // namespace
 
 Fixpoint frame_time_step(int64_t previous, int64_t last, int frame_count) {
@@ -461,7 +463,10 @@ void run_frame() {
 
     profile_mark(FrameProfile::OVERLAYS);
     crash_text_step(now);
-    if (view) flight_hooks.draw_vcr(view->page_canvas[view->drawing_page]);
+    // The recorder display lies over the world's windows in most views: the
+    // cockpit draws it once their pictures are on the page.
+    cokpit_over_windows = cokpit ? draw_recorder : nullptr;
+    if (view && !cokpit) flight_hooks.draw_vcr(view->page_canvas[view->drawing_page]);
     notepad_frame(cokpit);
 
     if (instructing && flight_instructor) {

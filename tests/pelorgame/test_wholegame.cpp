@@ -35,6 +35,7 @@
 #include "prefs.h"
 #include "res.h"
 #include "shelf.h"
+#include "vcr.h"
 
 namespace {
 
@@ -538,7 +539,7 @@ std::string replay_script(const ReplayPoints& p) {
   return at(5, "press 0x39") + at(20, "press 0x30") + at(35, "press 0x39") + at(45, "capture shelf") +
          window_click(50, p.book7_x, p.book7_y) + at(55, "button left down") + at(56, "button left up") +
          at(70, "capture book") + window_click(75, p.replay_x, p.replay_y) + at(200, "capture play") +
-         at(210, "press 0x21") + at(230, "press 0x21") + at(300, "capture fast") + at(310, "press 0x19") +
+         at(210, "press 0x21") + captures("f", 210, 216) + at(230, "press 0x21") + at(300, "capture fast") + at(310, "press 0x19") +
          at(330, "capture held") + at(400, "capture still") + at(410, "press 0x12") + at(440, "capture ejected") +
          at(450, "press 0x10") + at(490, "capture post") + at(500, "press 0x39") + at(600, "press 0x30") +
          at(690, "capture club") + at(700, "press 0x30") + at(720, "capture shelf7") +
@@ -609,6 +610,32 @@ Bytes counter(const PngImage& p) {
   return b;
 }
 
+// The recorder display's lamps in the half-screen view of a 640 x 480
+// flight (graphics mode index 2): lamp i at (vcr_x[i % 2], 54 +
+// vcr_y[i / 2]) of the 320 x 200 base, scaled. Whether the capture shows
+// its lit picture (1), its unlit one (0), by the colours nearer to each
+// through the artwork's palette; -1 without the artwork. The pile's
+// cokres.res is open.
+constexpr int kPlayLamp = 1, kForwardLamp = 3;
+int lamp_lit(const PngImage& p, int lamp) {
+  uint8_t art[768];
+  GrioFrame lit, unlit;
+  if (!grio_compound_palette(VCR_PALETTE_ART, art) || !grio_get_frame(MKREF(vcr_bases[2], unsigned(1 + lamp)), &lit) ||
+      !grio_get_frame(MKREF(vcr_bases[2], unsigned(1 + VCR_LAMPS + lamp)), &unlit) || lit.bm.w != unlit.bm.w ||
+      lit.bm.h != unlit.bm.h)
+    return -1;
+  const int x0 = 2 * vcr_x[lamp % 2], y0 = ((54 + vcr_y[lamp / 2]) * 480 + 100) / 200;
+  long to_lit = 0, to_unlit = 0;
+  for (int y = 0; y < lit.bm.h && y0 + y < p.h; y++)
+    for (int x = 0; x < lit.bm.w && x0 + x < p.w; x++) {
+      const uint8_t* c = &p.palette[3 * p.at(x0 + x, y0 + y)];
+      const uint8_t *a = &art[3 * lit.bm.bits[size_t(y) * lit.bm.row + size_t(x)]],
+                    *b = &art[3 * unlit.bm.bits[size_t(y) * unlit.bm.row + size_t(x)]];
+      for (int k = 0; k < 3; k++) to_lit += std::abs(c[k] - a[k]), to_unlit += std::abs(c[k] - b[k]);
+    }
+  return to_lit < to_unlit ? 1 : 0;
+}
+
 void WholeGame::replay(bool on_x) {
   ASSERT_TRUE(sample_pilot_as_built()) << "the sample pilot in " VELIVAR_GAME_DIR;
   const ReplayPoints points = replay_points();
@@ -652,6 +679,23 @@ void WholeGame::replay(bool on_x) {
   EXPECT_NE(counter(shot["play"]), counter(shot["fast"]));
   EXPECT_EQ(counter(shot["held"]), counter(shot["still"])) << "paused";
   EXPECT_GT(differing(shot["play"].pixels, shot["held"].pixels), 1000);
+  // Its lamps: play lit while it plays, out while paused; forward lit for
+  // a frame after each f.
+  const int cok = ResOpenResFile(VELIVAR_GENPILE "/cokres.res", ROM_READ);
+  ASSERT_GE(cok, 0);
+  EXPECT_EQ(lamp_lit(shot["play"], kPlayLamp), 1);
+  EXPECT_EQ(lamp_lit(shot["play"], kForwardLamp), 0);
+  EXPECT_EQ(lamp_lit(shot["held"], kPlayLamp), 0);
+  EXPECT_EQ(lamp_lit(shot["still"], kPlayLamp), 0);
+  int flashed = 0;
+  for (int f = 210; f < 216; f++) {
+    const PngImage p = png_read8(("f" + std::to_string(f) + ".png").c_str());
+    ASSERT_EQ(p.error, "") << f;
+    flashed += lamp_lit(p, kForwardLamp) == 1;
+  }
+  EXPECT_GE(flashed, 1) << "forward";
+  EXPECT_LE(flashed, 2) << "forward flashes";
+  ResCloseResFile(cok);
   // After q the post-flight page in state 0: the logbook without the
   // question, its fly-again button greyed.
   EXPECT_EQ(shot["post"].palette, log_palette);
