@@ -509,9 +509,10 @@ TEST_F(WholeGame, ALessonThroughGroundSchoolUnderXvfb) {
 // A replay: b opens the shelf (its help page the first time, closed by a
 // key), a double click on the sample pilot's book opens its logbook, Replay
 // flies the chosen row's tape with the recorder display counting; f twice,
-// p, e; q ends the flight on the post-flight page; Done (Space) and a key
-// at the black screen after it lead back to the clubhouse, where b opens the
-// shelf again and a click makes pilot 0 current; Leave; q leaves.
+// p, e; q ends the flight on the post-flight page; Done (Space), then a key
+// (b) at the black screen that waits after it, leads back to the
+// clubhouse, where b opens the shelf again and a click makes pilot 0
+// current; Leave; q leaves.
 struct ReplayPoints {
   int book7_x, book7_y, book0_x, book0_y, leave_x, leave_y, replay_x, replay_y;
 };
@@ -527,7 +528,8 @@ ReplayPoints replay_points() {
   centre(log_rect(SHELF_RECTS, 0), p.book0_x, p.book0_y);
   centre(log_rect(SHELF_RECTS, RefItemCount(SHELF_RECTS) - 3), p.leave_x, p.leave_y);
   GrioFrame f;
-  if (grio_get_frame(MKREF(LOG_BUTTON_PICTURES, LOG_REPLAY), &f)) p.replay_x = f.x + f.bm.w / 2, p.replay_y = f.y + f.bm.h / 2;
+  if (grio_get_frame(MKREF(LOG_BUTTON_PICTURES, LOG_REPLAY), &f))
+    p.replay_x = f.x + f.bm.w / 2, p.replay_y = f.y + f.bm.h / 2;
   ResCloseResFile(fd);
   return p;
 }
@@ -539,8 +541,8 @@ std::string replay_script(const ReplayPoints& p) {
   return at(5, "press 0x39") + at(20, "press 0x30") + at(35, "press 0x39") + at(45, "capture shelf") +
          window_click(50, p.book7_x, p.book7_y) + at(55, "button left down") + at(56, "button left up") +
          at(70, "capture book") + window_click(75, p.replay_x, p.replay_y) + at(200, "capture play") +
-         at(210, "press 0x21") + captures("f", 210, 216) + at(230, "press 0x21") + at(300, "capture fast") + at(310, "press 0x19") +
-         at(330, "capture held") + at(400, "capture still") + at(410, "press 0x12") + at(440, "capture ejected") +
+         at(210, "press 0x21") + captures("f", 210, 216) + at(230, "press 0x21") + at(300, "capture fast") +
+         at(310, "press 0x19") + at(330, "capture held") + at(400, "capture still") + at(410, "press 0x12") +
          at(450, "press 0x10") + at(490, "capture post") + at(500, "press 0x39") + at(600, "press 0x30") +
          at(690, "capture club") + at(700, "press 0x30") + at(720, "capture shelf7") +
          window_click(730, p.book0_x, p.book0_y) + at(750, "capture shelf0") +
@@ -563,42 +565,30 @@ bool sample_pilot_as_built() {
   return tapes > 0;
 }
 
-// Pixels of a frame of the pile (at its anchor, colour 0 see-through) that
-// the capture shows, and the frame's pixels other than 0.
-struct Match {
-  int same = 0, all = 0;
-};
-Match frame_shown(const PngImage& shot, Ref ref) {
-  Match m;
-  GrioFrame f;
-  if (!grio_get_frame(ref, &f)) return m;
-  for (int y = 0; y < f.bm.h; y++)
-    for (int x = 0; x < f.bm.w; x++) {
-      const uint8_t c = f.bm.bits[size_t(y) * f.bm.row + size_t(x)];
-      if (c == 0 || f.x + x >= shot.w || f.y + y >= shot.h) continue;
-      m.all++;
-      m.same += shot.at(f.x + x, f.y + y) == c;
-    }
-  return m;
-}
-bool shows_frame(const PngImage& shot, Ref ref) {
-  const Match m = frame_shown(shot, ref);
-  return m.all > 0 && m.same == m.all;
-}
-// The shelf's arrow under book slot (drawn where its rectangle stands).
-bool arrow_at(const PngImage& shelf, int slot) {
-  GrioFrame f;
-  const Rect r = log_rect(SHELF_ARROW_RECTS, slot);
-  if (!grio_get_frame(MKREF(SHELF_ARROWS, unsigned(slot)), &f) || r.right <= r.left) return false;
+// Whether the capture shows the frame's pixels but colour 0 (see-through)
+// with its top left at (x0, y0).
+bool shows_at(const PngImage& shot, const GrioFrame& f, int x0, int y0) {
   int all = 0, same = 0;
   for (int y = 0; y < f.bm.h; y++)
     for (int x = 0; x < f.bm.w; x++) {
       const uint8_t c = f.bm.bits[size_t(y) * f.bm.row + size_t(x)];
       if (c == 0) continue;
       all++;
-      same += shelf.at(r.left + x, r.top + y) == c;
+      same += x0 + x < shot.w && y0 + y < shot.h && shot.at(x0 + x, y0 + y) == c;
     }
   return all > 0 && same == all;
+}
+// A frame of the pile at its anchor.
+bool shows_frame(const PngImage& shot, Ref ref) {
+  GrioFrame f;
+  return grio_get_frame(ref, &f) && shows_at(shot, f, f.x, f.y);
+}
+// The shelf's arrow under book slot, where its rectangle stands.
+bool arrow_at(const PngImage& shelf, int slot) {
+  GrioFrame f;
+  const Rect r = log_rect(SHELF_ARROW_RECTS, slot);
+  return r.right > r.left && grio_get_frame(MKREF(SHELF_ARROWS, unsigned(slot)), &f) &&
+         shows_at(shelf, f, r.left, r.top);
 }
 
 // The recorder display's counter, below the half-screen cockpit's first
