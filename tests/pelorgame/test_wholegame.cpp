@@ -591,6 +591,16 @@ bool arrow_at(const PngImage& shelf, int slot) {
          shows_at(shelf, f, r.left, r.top);
 }
 
+// Pixels of the tape icon (a face of colour 8) before the comment of row
+// of the logbook page.
+int tape_icon(const PngImage& page, int row) {
+  const Rect c = log_rect(LOG_RECTS, LOG_COMMENT_COLUMN), r = log_rect(LOG_RECTS, LOG_FIRST_LINE + row);
+  int n = 0;
+  for (int y = r.top; y < r.bottom; y++)
+    for (int x = c.left + 1; x < c.left + 17; x++) n += page.at(x, y) == 8;
+  return n;
+}
+
 // The recorder display's counter, below the half-screen cockpit's first
 // dial.
 Bytes counter(const PngImage& p) {
@@ -662,6 +672,7 @@ void WholeGame::replay(bool on_x) {
   const Bytes log_palette(rgb, rgb + 768);
   EXPECT_EQ(shot["book"].palette, log_palette);
   EXPECT_TRUE(shows_frame(shot["book"], MKREF(LOG_BUTTON_PICTURES, LOG_REPLAY)));
+  EXPECT_GT(tape_icon(shot["book"], 0), 40);
   // The replay in the flight's palette, the recorder's counter running,
   // then standing while paused.
   EXPECT_EQ(shot["play"].h, 480);
@@ -692,6 +703,7 @@ void WholeGame::replay(bool on_x) {
   EXPECT_TRUE(shows_frame(shot["post"], MKREF(LOG_BUTTON_PICTURES, LOG_DONE)));
   EXPECT_TRUE(shows_frame(shot["post"], MKREF(LOG_BUTTON_DISABLED, LOG_FLY_AGAIN)));
   EXPECT_FALSE(shows_frame(shot["post"], MKREF(LOG_QUESTION_PICTURES, 0)));
+  EXPECT_GT(tape_icon(shot["post"], 0), 40) << "the tapes' icons after the flight";
   ResCloseResFile(fd);
   // Back in the clubhouse before the shelf and after it.
   EXPECT_EQ(shot["club"].h, on_x ? 480 : 400);
