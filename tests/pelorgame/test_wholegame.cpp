@@ -509,10 +509,10 @@ TEST_F(WholeGame, ALessonThroughGroundSchoolUnderXvfb) {
 // A replay: b opens the shelf (its help page the first time, closed by a
 // key), a double click on the sample pilot's book opens its logbook, Replay
 // flies the chosen row's tape with the recorder display counting; f twice,
-// p, e; q ends the flight on the post-flight page; Done (Space), then a key
-// (b) at the black screen that waits after it, leads back to the
-// clubhouse, where b opens the shelf again and a click makes pilot 0
-// current; Leave; q leaves.
+// p, e; q ends the flight on the post-flight page; Done (Space) leads back
+// to the clubhouse through the place's banner (which a key, b, ends),
+// where b opens the shelf again and a click makes pilot 0 current; Leave;
+// q leaves.
 struct ReplayPoints {
   int book7_x, book7_y, book0_x, book0_y, leave_x, leave_y, replay_x, replay_y;
 };
