@@ -123,7 +123,22 @@ void profile_mark(int s) {
   profile_start = now;
 }
 
-void draw_recorder(grs_canvas* page) { flight_hooks.draw_vcr(page); }
+// The recorder display on the view mode's canvas: in the half-screen view
+// the world's half of the page, so that the counter, placed from the
+// canvas's foot, comes into the display's window there.
+void draw_recorder(grs_canvas* page) {
+  if (curPelorMode != PELOR_MODE_HALF || !page) {
+    flight_hooks.draw_vcr(page);
+    return;
+  }
+  grs_canvas half;
+  gr_init_sub_canvas(page, &half, 0, 0, page->bm.w, short(page->bm.h / 2));
+  flight_hooks.draw_vcr(&half);
+  // Over page memory the canvas is watched by the display, which moves its
+  // pointer when the pages move: it goes before the canvas does.
+  vessa_forget_canvas(&half);
+  gr_close_canvas(&half);
+}
 
 }  // namespace
 

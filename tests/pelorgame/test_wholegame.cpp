@@ -601,12 +601,14 @@ int tape_icon(const PngImage& page, int row) {
   return n;
 }
 
-// The recorder display's counter, below the half-screen cockpit's first
-// dial.
+// The recorder display's counter box in the half-screen view of a 640 x
+// 480 flight (graphics mode index 2), in the display's window over the
+// world's half.
 Bytes counter(const PngImage& p) {
+  const int top = vcr_upper_y[2] + vcr_counter_ul[2].y - 240, bottom = top + vcr_counter_lr[2].y - vcr_counter_ul[2].y;
   Bytes b;
-  for (int y = 370; y < 395; y++)
-    for (int x = 30; x < 110; x++) b.push_back(p.at(x, y));
+  for (int y = top; y < bottom; y++)
+    for (int x = vcr_counter_ul[2].x; x < vcr_counter_lr[2].x; x++) b.push_back(p.at(x, y));
   return b;
 }
 
