@@ -123,6 +123,23 @@ void profile_mark(int s) {
   profile_start = now;
 }
 
+// The recorder display on the view mode's canvas: in the half-screen view
+// the world's half of the page, so that the counter, placed from the
+// canvas's foot, comes into the display's window there.
+void draw_recorder(grs_canvas* page) {
+  if (curPelorMode != PELOR_MODE_HALF || !page) {
+    flight_hooks.draw_vcr(page);
+    return;
+  }
+  grs_canvas half;
+  gr_init_sub_canvas(page, &half, 0, 0, page->bm.w, short(page->bm.h / 2));
+  flight_hooks.draw_vcr(&half);
+  // Over page memory the canvas is watched by the display, which moves its
+  // pointer when the pages move: it goes before the canvas does.
+  vessa_forget_canvas(&half);
+  gr_close_canvas(&half);
+}
+
 }  // namespace
 
 Fixpoint frame_time_step(int64_t previous, int64_t last, int frame_count) {
@@ -461,7 +478,10 @@ void run_frame() {
 
     profile_mark(FrameProfile::OVERLAYS);
     crash_text_step(now);
-    if (view) flight_hooks.draw_vcr(view->page_canvas[view->drawing_page]);
+    // The recorder display lies over the world's windows in most views: the
+    // cockpit draws it once their pictures are on the page.
+    cokpit_over_windows = cokpit ? draw_recorder : nullptr;
+    if (view && !cokpit) flight_hooks.draw_vcr(view->page_canvas[view->drawing_page]);
     notepad_frame(cokpit);
 
     if (instructing && flight_instructor) {

@@ -46,11 +46,14 @@ int answer_x(int answer) { return 56 + 104 * answer; }
 class HoopClub : public GameTest {
  protected:
   std::string out;
-  int run(const std::string& script) {
+  // Headless, or on a virtual display (a window of 640 x 480) with on_x.
+  int run(const std::string& script, bool on_x = false) {
     write_file("gshell.ini", "[DebugOptions]\nDisableSound=1\n");
     write_file("input.txt", script);
-    const std::string cmd = "VELIVAR_VIDEO=headless VELIVAR_INPUT=input.txt VELIVAR_CAPTURE=. VELIVAR_FRAME_MS=10 "
-                            "SDL_AUDIODRIVER=dummy timeout 200 " HOOPCLUB_EXE
+    const std::string cmd = std::string(on_x ? "env -u VELIVAR_VIDEO VELIVAR_VSYNC=0 " : "VELIVAR_VIDEO=headless ") +
+                            "VELIVAR_INPUT=input.txt VELIVAR_CAPTURE=. VELIVAR_FRAME_MS=10 "
+                            "SDL_AUDIODRIVER=dummy timeout 240 " +
+                            (on_x ? "xvfb-run -a -s '-screen 0 640x480x24' " : "") + HOOPCLUB_EXE
                             " fbo_movie_played=0 logfile=7 where=3" +
                             kPile + " >out.txt 2>&1";
     const int status = system(cmd.c_str());
@@ -296,4 +299,60 @@ TEST_F(HoopClub, LeavingTheSelectionFromTheSummaryLeavesTheFlight) {
   const PngImage club = png_read8("clubhouse.png");
   ASSERT_EQ(club.error, "");
   EXPECT_GT(differs(club, 6250, 0, 400), 100000) << "the summary panel left";
+}
+
+namespace {
+
+bool xvfb_installed() { return system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+// Pixels of the panels' ink in the rows y0..y1 of a 320 x 400 screen
+// stretched to the capture's height.
+int stretched_ink(const PngImage& p, int y0, int y1) { return ink(p, y0 * p.h / 400, y1 * p.h / 400); }
+
+}  // namespace
+
+// The same run on a virtual display, whose captures are the window's: the
+// flight unstretched, the panels stretched from 400 rows to its 480.
+TEST_F(HoopClub, Course0FromTheAircraftPanelUnderXvfb) {
+  if (!xvfb_installed()) GTEST_SKIP() << "xvfb-run is not installed";
+  ASSERT_EQ(run(kToCourse0 + at(600, "capture timing") + at(700, "capture later") + at(1000, "press 0x10") +
+                    at(1150, "capture summary") + click(1200, answer_x(2), kAnswerY) + at(1400, "capture clubhouse") +
+                    leave_from(1450),
+                true),
+            1)
+      << out;
+  EXPECT_TRUE(says("Thanks for playing")) << out;
+  EXPECT_FALSE(says("running without a window")) << out;
+  EXPECT_TRUE(says("hoop second 1: course 0, running 1, clock running, next 1")) << out;
+  const PngImage timing = png_read8("timing.png"), later = png_read8("later.png"), summary = png_read8("summary.png"),
+                 club = png_read8("clubhouse.png");
+  ASSERT_EQ(timing.error + later.error + summary.error + club.error, "");
+  // The running time in the window's top right, moving on.
+  ASSERT_EQ(timing.w, 640);
+  int text = 0, changed = 0;
+  for (int y = 0; y < 20; y++)
+    for (int x = timing.w - 80; x < timing.w; x++) {
+      text += timing.at(x, y) == 7;
+      changed += timing.at(x, y) != later.at(x, y);
+    }
+  EXPECT_GT(text, 20);
+  EXPECT_GT(changed, 5);
+  // The summary in its picture's colours, the places and the result line
+  // written on it; then the clubhouse in its own.
+  const int f = ResOpenResFile(VELIVAR_GENPILE "/panel4.res", ROM_READ);
+  ASSERT_GE(f, 0);
+  uint8_t rgb[768];
+  const bool has = grio_compound_palette(6250, rgb);
+  ResCloseResFile(f);
+  ASSERT_TRUE(has);
+  EXPECT_EQ(summary.h, 480);
+  EXPECT_EQ(summary.palette, std::vector<uint8_t>(rgb, rgb + 768));
+  EXPECT_GT(stretched_ink(summary, 68, 166), 40) << "the places 1 to 5";
+  EXPECT_GT(stretched_ink(summary, 188, 206), 40) << "the result line";
+  EXPECT_NE(club.palette, summary.palette) << "the summary panel left";
+  FlightRecord r{};
+  int pref28 = -1;
+  ASSERT_TRUE(last_hoop_run(r, pref28)) << out;
+  EXPECT_STREQ(r.comment, "Novice Hook: 0 finished runs in 1 run. No run finished.");
+  EXPECT_EQ(r.hoop_course(), 0);
 }

@@ -212,11 +212,11 @@ TEST_F(LogRun, TheRecordersKeysActInAReplay) {
     shot[n] = png_read8((std::string(n) + ".png").c_str());
     ASSERT_EQ(shot[n].error, "") << n;
   }
-  // The counter, below the half-screen cockpit's first dial.
+  // The counter, in the display's window over the half-screen view's world.
   auto counter = [](const PngImage& p) {
     std::vector<uint8_t> px;
-    for (int y = 370; y < 395; y++)
-      for (int x = 30; x < 110; x++) px.push_back(p.at(x, y));
+    for (int y = 137; y < 157; y++)
+      for (int x = 7; x < 96; x++) px.push_back(p.at(x, y));
     return px;
   };
   EXPECT_NE(counter(shot["play"]), counter(shot["fast"]));

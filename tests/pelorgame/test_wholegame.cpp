@@ -10,23 +10,32 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "cokpit.h"
 #include "gametest.h"
 #include "grio.h"
 #include "logdisplay.h"
 #include "logdraw.h"
 #include "logrec.h"
 #include "logrects.h"
+#include "notepad.h"
 #include "opanel.h"
 #include "pilotlog.h"
+#include "palette.h"
 #include "pileshots.h"
 #include "png_read.h"
 #include "prefs.h"
 #include "res.h"
+#include "shelf.h"
+#include "vcr.h"
 
 namespace {
 
@@ -82,6 +91,8 @@ struct WholeGame : GameTest {
   // The runs below, headless or on a virtual display.
   void aerotow(bool on_x);
   void options(bool on_x);
+  void replay(bool on_x);
+  void lesson(bool on_x);
 };
 
 std::string at(int frame, const std::string& what) { return std::to_string(frame) + " " + what + "\n"; }
@@ -444,7 +455,44 @@ int text_ink(const PngImage& shot, int x0, int x1, int y0, int y1) {
 // the frames stop while it waits); F5 thrice for the 2D panel, where the
 // instructor's notepad stands at the bottom right; q ends the lesson.
 constexpr int kLesson = 4;
-TEST_F(WholeGame, ALessonThroughGroundSchool) {
+// The world's palette at a location as the flight sets it: the location
+// catalogue's, read by the world's own reader (empty when missing).
+Bytes world_palette(int location) {
+  char name[256];
+  snprintf(name, sizeof name, "%s/cat%02dbg.res", VELIVAR_GENPILE, location);
+  const int fd = ResOpenResFile(name, ROM_READ);
+  if (fd < 0) return {};
+  std::unique_ptr<Palette> p(Palette::read_res());
+  ResCloseResFile(fd);
+  return p ? Bytes(p->data(), p->data() + 768) : Bytes{};
+}
+
+// The notepad's rectangle in the 640 x 480 cockpit of the aircraft: the
+// cockpit layout's, read by the cockpit's own reader.
+ImageExtent notepad_rect(int aircraft) {
+  const int fd = ResOpenResFile(VELIVAR_GENPILE "/cokres.res", ROM_READ);
+  if (fd < 0) return ImageExtent(0, 0, 0, 0);
+  const ImageExtent e = Cokpit::which_layout(20, aircraft).e9;
+  ResCloseResFile(fd);
+  return e;
+}
+// The notepad's text ink in a capture inside the rectangle and in a band
+// of 8 pixels round it.
+struct Ink {
+  int inside = 0, round = 0;
+};
+Ink notepad_ink(const PngImage& p, const ImageExtent& e) {
+  Ink k;
+  for (int y = std::max(e.y - 8, 0); y < std::min(e.y + e.height + 8, p.h); y++)
+    for (int x = std::max(e.x - 8, 0); x < std::min(e.x + e.width + 8, p.w); x++) {
+      if (p.at(x, y) != NOTEPAD_TEXT_COLOUR) continue;
+      const bool in = x >= e.x && x < e.x + e.width && y >= e.y && y < e.y + e.height;
+      (in ? k.inside : k.round)++;
+    }
+  return k;
+}
+
+void WholeGame::lesson(bool on_x) {
   constexpr int kSchool = 140, kFly = kSchool + 500, kLoaded = kFly + 200;
   std::string s = at(5, "press 0x39") + at(20, "press 0x19") + at(25, "press 0x58") + click(40, 36, 380) +
                   click(kSchool, 160, 191 + 12 * kLesson) + at(kSchool + 120, "capture first") +
@@ -452,18 +500,22 @@ TEST_F(WholeGame, ALessonThroughGroundSchool) {
   for (int f = kFly + 10; f < kLoaded; f++) s += at(f, "capture c" + std::to_string(f)) + (f % 3 ? "" : at(f, "press 0x02"));
   s += at(kLoaded + 20, "press 0x3F") + at(kLoaded + 40, "press 0x3F") + at(kLoaded + 70, "press 0x3F") +
        at(kLoaded + 100, "capture notepad") + at(kLoaded + 2000, "capture later") + leave_from(kLoaded + 2010);
-  run(s, false, kNoTour);
+  run(s, on_x, kNoTour);
   expect_normal_end();
   const PngImage first = png_read8("first.png"), school = png_read8("school.png"), pad = png_read8("notepad.png"),
                  later = png_read8("later.png");
   ASSERT_EQ(first.error + school.error + pad.error + later.error, "");
-  // Ground school's screen, its slide changed by itself.
-  EXPECT_EQ(first.h, 400);
-  EXPECT_EQ(school.h, 400);
+  // Ground school's screen (stretched to the window on a display), its
+  // slide changed by itself.
+  EXPECT_EQ(first.h, on_x ? 480 : 400);
+  EXPECT_EQ(school.h, on_x ? 480 : 400);
   EXPECT_GT(differing(area(first, 0, 0, 320, 200), area(school, 0, 0, 320, 200)), 1000) << "the second slide";
   // One of the loading frames shows the lesson's card as stored, under the
-  // loading message's line, on the screen ground school left.
-  EXPECT_GT(lesson_card_frames(VELIVAR_GENPILE, kLesson, "c", kFly + 10, kLoaded), 0);
+  // loading message's line, on the screen ground school left (pixel for
+  // pixel where the screen is not stretched).
+  if (!on_x) {
+    EXPECT_GT(lesson_card_frames(VELIVAR_GENPILE, kLesson, "c", kFly + 10, kLoaded), 0);
+  }
   // The instructor's words on the notepad, at the bottom right of the 2D
   // panel, and changed as the lesson went on.
   ASSERT_EQ(pad.h, 480);
@@ -479,6 +531,244 @@ TEST_F(WholeGame, ALessonThroughGroundSchool) {
   EXPECT_EQ(f.lesson(), kLesson);
   EXPECT_GT(f.duration, 10);
   EXPECT_EQ(std::string(f.comment).rfind("Inside loop", 0), 0u) << "the closing remark names the lesson: " << f.comment;
+  // The flight in the palette of its place, the notepad's text in the
+  // notepad's rectangle of the aircraft's cockpit and none round it.
+  EXPECT_EQ(pad.palette, world_palette(f.location)) << "location " << f.location;
+  EXPECT_EQ(later.palette, pad.palette);
+  const ImageExtent e = notepad_rect(f.aircraft);
+  ASSERT_GT(e.width, 0);
+  for (const PngImage* p : {&pad, &later}) {
+    const Ink k = notepad_ink(*p, e);
+    EXPECT_GT(k.inside, 30);
+    EXPECT_EQ(k.round, 0);
+  }
+}
+
+TEST_F(WholeGame, ALessonThroughGroundSchool) { lesson(false); }
+
+TEST_F(WholeGame, ALessonThroughGroundSchoolUnderXvfb) {
+  if (!xvfb_installed()) GTEST_SKIP() << "xvfb-run is not installed";
+  lesson(true);
+}
+
+// A replay: b opens the shelf (its help page the first time, closed by a
+// key), a double click on the sample pilot's book opens its logbook, Replay
+// flies the chosen row's tape with the recorder display counting; f twice,
+// p, e; q ends the flight on the post-flight page; Done (Space) leads back
+// to the clubhouse through the place's banner (which a key, b, ends),
+// where b opens the shelf again and a click makes pilot 0 current; Leave;
+// q leaves.
+struct ReplayPoints {
+  int book7_x, book7_y, book0_x, book0_y, leave_x, leave_y, replay_x, replay_y;
+};
+// The pile's places of the books, the shelf's leave button and the
+// logbook's replay button (the shelf and the logbook are 640 x 480
+// screens, clicked where they stand).
+ReplayPoints replay_points() {
+  ReplayPoints p{};
+  const int fd = ResOpenResFile(VELIVAR_GENPILE "/panel4.res", ROM_READ);
+  if (fd < 0) return p;
+  auto centre = [](const Rect& r, int& x, int& y) { x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2; };
+  centre(log_rect(SHELF_RECTS, 7), p.book7_x, p.book7_y);
+  centre(log_rect(SHELF_RECTS, 0), p.book0_x, p.book0_y);
+  centre(log_rect(SHELF_RECTS, RefItemCount(SHELF_RECTS) - 3), p.leave_x, p.leave_y);
+  GrioFrame f;
+  if (grio_get_frame(MKREF(LOG_BUTTON_PICTURES, LOG_REPLAY), &f))
+    p.replay_x = f.x + f.bm.w / 2, p.replay_y = f.y + f.bm.h / 2;
+  ResCloseResFile(fd);
+  return p;
+}
+std::string window_click(int frame, int x, int y) {
+  return at(frame, "move " + std::to_string(x) + " " + std::to_string(y)) + at(frame + 2, "button left down") +
+         at(frame + 3, "button left up");
+}
+std::string replay_script(const ReplayPoints& p) {
+  return at(5, "press 0x39") + at(20, "press 0x30") + at(35, "press 0x39") + at(45, "capture shelf") +
+         window_click(50, p.book7_x, p.book7_y) + at(55, "button left down") + at(56, "button left up") +
+         at(70, "capture book") + window_click(75, p.replay_x, p.replay_y) + at(200, "capture play") +
+         at(210, "press 0x21") + captures("f", 210, 216) + at(230, "press 0x21") + at(300, "capture fast") +
+         at(310, "press 0x19") + at(330, "capture held") + at(400, "capture still") + at(410, "press 0x12") +
+         at(450, "press 0x10") + at(490, "capture post") + at(500, "press 0x39") + at(600, "press 0x30") +
+         at(690, "capture club") + at(700, "press 0x30") + at(720, "capture shelf7") +
+         window_click(730, p.book0_x, p.book0_y) + at(750, "capture shelf0") +
+         window_click(760, p.leave_x, p.leave_y) + at(800, "capture left") + leave_from(810);
+}
+
+// The sample pilot's log and tapes as the build's pile leaves them in the
+// game folder, which a fresh one has (the pile writes them there when it
+// holds no log of pilot 7; velivar.sh starts the game in that folder).
+bool sample_pilot_as_built() {
+  namespace fs = std::filesystem;
+  std::error_code e;
+  fs::create_directories("logs", e);
+  fs::create_directories("record", e);
+  fs::copy_file(VELIVAR_GAME_DIR "/logs/pilot007.log", "logs/pilot007.log", e);
+  if (e) return false;
+  int tapes = 0;
+  for (const auto& t : fs::directory_iterator(VELIVAR_GAME_DIR "/record", e))
+    if (t.path().extension() == ".7" && fs::copy_file(t.path(), "record" / t.path().filename(), e)) tapes++;
+  return tapes > 0;
+}
+
+// Whether the capture shows the frame's pixels but colour 0 (see-through)
+// with its top left at (x0, y0).
+bool shows_at(const PngImage& shot, const GrioFrame& f, int x0, int y0) {
+  int all = 0, same = 0;
+  for (int y = 0; y < f.bm.h; y++)
+    for (int x = 0; x < f.bm.w; x++) {
+      const uint8_t c = f.bm.bits[size_t(y) * f.bm.row + size_t(x)];
+      if (c == 0) continue;
+      all++;
+      same += x0 + x < shot.w && y0 + y < shot.h && shot.at(x0 + x, y0 + y) == c;
+    }
+  return all > 0 && same == all;
+}
+// A frame of the pile at its anchor.
+bool shows_frame(const PngImage& shot, Ref ref) {
+  GrioFrame f;
+  return grio_get_frame(ref, &f) && shows_at(shot, f, f.x, f.y);
+}
+// The shelf's arrow under book slot, where its rectangle stands.
+bool arrow_at(const PngImage& shelf, int slot) {
+  GrioFrame f;
+  const Rect r = log_rect(SHELF_ARROW_RECTS, slot);
+  return r.right > r.left && grio_get_frame(MKREF(SHELF_ARROWS, unsigned(slot)), &f) &&
+         shows_at(shelf, f, r.left, r.top);
+}
+
+// Pixels of the tape icon (a face of colour 8) before the comment of row
+// of the logbook page.
+int tape_icon(const PngImage& page, int row) {
+  const Rect c = log_rect(LOG_RECTS, LOG_COMMENT_COLUMN), r = log_rect(LOG_RECTS, LOG_FIRST_LINE + row);
+  int n = 0;
+  for (int y = r.top; y < r.bottom; y++)
+    for (int x = c.left + 1; x < c.left + 17; x++) n += page.at(x, y) == 8;
+  return n;
+}
+
+// The recorder display's counter box in the half-screen view of a 640 x
+// 480 flight (graphics mode index 2), in the display's window over the
+// world's half.
+Bytes counter(const PngImage& p) {
+  const int top = vcr_upper_y[2] + vcr_counter_ul[2].y - 240, bottom = top + vcr_counter_lr[2].y - vcr_counter_ul[2].y;
+  Bytes b;
+  for (int y = top; y < bottom; y++)
+    for (int x = vcr_counter_ul[2].x; x < vcr_counter_lr[2].x; x++) b.push_back(p.at(x, y));
+  return b;
+}
+
+// The recorder display's lamps in the half-screen view of a 640 x 480
+// flight (graphics mode index 2): lamp i at (vcr_x[i % 2], 54 +
+// vcr_y[i / 2]) of the 320 x 200 base, scaled. Whether the capture shows
+// its lit picture (1), its unlit one (0), by the colours nearer to each
+// through the artwork's palette; -1 without the artwork. The pile's
+// cokres.res is open.
+constexpr int kPlayLamp = 1, kForwardLamp = 3;
+int lamp_lit(const PngImage& p, int lamp) {
+  uint8_t art[768];
+  GrioFrame lit, unlit;
+  if (!grio_compound_palette(VCR_PALETTE_ART, art) || !grio_get_frame(MKREF(vcr_bases[2], unsigned(1 + lamp)), &lit) ||
+      !grio_get_frame(MKREF(vcr_bases[2], unsigned(1 + VCR_LAMPS + lamp)), &unlit) || lit.bm.w != unlit.bm.w ||
+      lit.bm.h != unlit.bm.h)
+    return -1;
+  const int x0 = 2 * vcr_x[lamp % 2], y0 = ((54 + vcr_y[lamp / 2]) * 480 + 100) / 200;
+  long to_lit = 0, to_unlit = 0;
+  for (int y = 0; y < lit.bm.h && y0 + y < p.h; y++)
+    for (int x = 0; x < lit.bm.w && x0 + x < p.w; x++) {
+      const uint8_t* c = &p.palette[3 * p.at(x0 + x, y0 + y)];
+      const uint8_t *a = &art[3 * lit.bm.bits[size_t(y) * lit.bm.row + size_t(x)]],
+                    *b = &art[3 * unlit.bm.bits[size_t(y) * unlit.bm.row + size_t(x)]];
+      for (int k = 0; k < 3; k++) to_lit += std::abs(c[k] - a[k]), to_unlit += std::abs(c[k] - b[k]);
+    }
+  return to_lit < to_unlit ? 1 : 0;
+}
+
+void WholeGame::replay(bool on_x) {
+  ASSERT_TRUE(sample_pilot_as_built()) << "the sample pilot in " VELIVAR_GAME_DIR;
+  const ReplayPoints points = replay_points();
+  ASSERT_GT(points.replay_x, 0);
+  run(replay_script(points), on_x, kNoTour);
+  expect_normal_end();
+  std::map<std::string, PngImage> shot;
+  for (const char* n : {"shelf", "book", "play", "fast", "held", "still", "post", "club", "shelf7", "shelf0", "left"}) {
+    shot[n] = png_read8((std::string(n) + ".png").c_str());
+    ASSERT_EQ(shot[n].error, "") << n;
+  }
+  // The replayed flight: the log's last, at its location.
+  FlightRecord last{};
+  {
+    PilotLog log(&pelorDatapath, "logs/pilot007.log");
+    const int i = log.last_record(LOG_FREE_FLIGHT);
+    PilotLogEntry e;
+    ASSERT_TRUE(i >= 0 && log.read_entry(e, i));
+    last = flight_of(e);
+  }
+  const int fd = ResOpenResFile(VELIVAR_GENPILE "/panel4.res", ROM_READ);
+  ASSERT_GE(fd, 0);
+  // The shelf: pilot 0 current at first, the sample pilot after the double
+  // click, pilot 0 again after the click on its book.
+  EXPECT_TRUE(arrow_at(shot["shelf"], 0));
+  EXPECT_FALSE(arrow_at(shot["shelf"], 7));
+  EXPECT_TRUE(arrow_at(shot["shelf7"], 7));
+  EXPECT_FALSE(arrow_at(shot["shelf7"], 0));
+  EXPECT_TRUE(arrow_at(shot["shelf0"], 0)) << "pilot 0 current again";
+  EXPECT_FALSE(arrow_at(shot["shelf0"], 7));
+  // The sample pilot's logbook, its replay button offered.
+  uint8_t rgb[768];
+  ASSERT_TRUE(grio_compound_palette(LOG_BACKGROUND, rgb));
+  const Bytes log_palette(rgb, rgb + 768);
+  EXPECT_EQ(shot["book"].palette, log_palette);
+  EXPECT_TRUE(shows_frame(shot["book"], MKREF(LOG_BUTTON_PICTURES, LOG_REPLAY)));
+  EXPECT_GT(tape_icon(shot["book"], 0), 40);
+  // The replay in the flight's palette, the recorder's counter running,
+  // then standing while paused.
+  EXPECT_EQ(shot["play"].h, 480);
+  EXPECT_EQ(shot["play"].palette, world_palette(last.location)) << "location " << last.location;
+  EXPECT_NE(counter(shot["play"]), counter(shot["fast"]));
+  EXPECT_EQ(counter(shot["held"]), counter(shot["still"])) << "paused";
+  EXPECT_GT(differing(shot["play"].pixels, shot["held"].pixels), 1000);
+  // Its lamps: play lit while it plays, out while paused; forward lit for
+  // a frame after each f.
+  const int cok = ResOpenResFile(VELIVAR_GENPILE "/cokres.res", ROM_READ);
+  ASSERT_GE(cok, 0);
+  EXPECT_EQ(lamp_lit(shot["play"], kPlayLamp), 1);
+  EXPECT_EQ(lamp_lit(shot["play"], kForwardLamp), 0);
+  EXPECT_EQ(lamp_lit(shot["held"], kPlayLamp), 0);
+  EXPECT_EQ(lamp_lit(shot["still"], kPlayLamp), 0);
+  int flashed = 0;
+  for (int f = 210; f < 216; f++) {
+    const PngImage p = png_read8(("f" + std::to_string(f) + ".png").c_str());
+    ASSERT_EQ(p.error, "") << f;
+    flashed += lamp_lit(p, kForwardLamp) == 1;
+  }
+  EXPECT_GE(flashed, 1) << "forward";
+  EXPECT_LE(flashed, 2) << "forward flashes";
+  ResCloseResFile(cok);
+  // After q the post-flight page in state 0: the logbook without the
+  // question, its fly-again button greyed.
+  EXPECT_EQ(shot["post"].palette, log_palette);
+  EXPECT_TRUE(shows_frame(shot["post"], MKREF(LOG_BUTTON_PICTURES, LOG_DONE)));
+  EXPECT_TRUE(shows_frame(shot["post"], MKREF(LOG_BUTTON_DISABLED, LOG_FLY_AGAIN)));
+  EXPECT_FALSE(shows_frame(shot["post"], MKREF(LOG_QUESTION_PICTURES, 0)));
+  EXPECT_GT(tape_icon(shot["post"], 0), 40) << "the tapes' icons after the flight";
+  ResCloseResFile(fd);
+  // Back in the clubhouse before the shelf and after it.
+  EXPECT_EQ(shot["club"].h, on_x ? 480 : 400);
+  EXPECT_EQ(shot["left"].h, on_x ? 480 : 400);
+  // The replay logged nothing: the sample pilot's five flights, pilot 0's
+  // log made when the shelf first opened.
+  PilotLog log(&pelorDatapath, "logs/pilot007.log");
+  int flights = 0;
+  for (int t = 1; t <= LOG_LAST_FLIGHT_TYPE; t++) flights += log.header().count[t];
+  EXPECT_EQ(flights, 5);
+  EXPECT_TRUE(std::filesystem::exists("logs/pilot000.log"));
+}
+
+TEST_F(WholeGame, AReplayFromTheShelfHeadless) { replay(false); }
+
+TEST_F(WholeGame, AReplayFromTheShelfUnderXvfb) {
+  if (!xvfb_installed()) GTEST_SKIP() << "xvfb-run is not installed";
+  replay(true);
 }
 
 }  // namespace

@@ -682,6 +682,12 @@ void PilotLogDisplay::setup() {
   frame_.w = 640;
   frame_.h = 480;
   panel_setup_mode(&frame_);
+  // The icons and the row's outline go straight onto the screen: clipped to
+  // the screen itself, whatever clipping was left on it (after a flight the
+  // loading message's box).
+  gr_push_canvas(grd_screen_canvas);
+  gr_set_cliprect(0, 0, grd_canvas->bm.w, grd_canvas->bm.h);
+  gr_pop_canvas();
   CursorHide(nullptr);
   panel_setup_gui(&frame_);
   panel_load_background(MKREF(LOG_BACKGROUND, 0));

@@ -91,6 +91,12 @@ void Cokpit::init_sub_canvas_extent(grs_canvas* sub, grs_canvas* parent, const I
   gr_init_sub_canvas(parent, sub, short(e.x), short(e.y), short(e.width), short(e.height));
 }
 
+void (*cokpit_over_windows)(grs_canvas* page) = nullptr;
+
+void Cokpit::frame_end_hook() {
+  if (cokpit_over_windows) cokpit_over_windows(page_canvas[drawing_page]);
+}
+
 Layout Cokpit::which_layout(int graphics_mode, int aircraft) {
   const Id id = Id(COKPIT_LAYOUT_BASE + 4 * aircraft + cokpit_resolution_index(graphics_mode));
   ImageExtent e[10];

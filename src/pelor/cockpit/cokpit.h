@@ -50,8 +50,14 @@ int cokpit_resolution_index(int graphics_mode);
 // swaps the roles of items 6, 7 and 8.
 int cokpit_layout_item(int extent, int aircraft);
 
+// Drawn on the page being drawn once the windows have put their pictures
+// on it, before it shows: what lies over the world's windows (the
+// recorder display). Null none.
+extern void (*cokpit_over_windows)(grs_canvas* page);
+
 class Cokpit : public virtual GameScreenWithWindows {
  public:
+  void frame_end_hook() override;
   Window* cokpit_window;  // over the whole screen; the screen owns it
   Layout layout;
   int aircraft;  // 0..4
