@@ -1,10 +1,10 @@
 // Damaged copies of the sample pile's tour of location 3, each played in
 // the pile's clubhouse as the front end plays it: a key for every wait,
-// the clock stepped to each record as it falls due, the view drawn from
-// wherever the tour put the viewer, with the gaze and the help line. Each
-// either ends at its last whole record, is over at once, or (a record due
-// beyond any wait) holds until Esc; none faults or hangs, and the file is
-// never written.
+// the clock stepped to each record as it falls due, the view drawn at
+// every frame from wherever the tour put the viewer, with the gaze and the
+// help line. Each either ends at its last whole record, is over at once,
+// or (a record due beyond any wait) holds until Esc; none faults or hangs,
+// and the file is never written. The format has no counts or offsets.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -22,6 +22,7 @@
 #include "fbohooks.h"
 #include "fbomain.h"
 #include "fbomove.h"
+#include "fboobj.h"
 #include "fbopipe.h"
 #include "kampf.h"
 #include "kb.h"
@@ -79,6 +80,20 @@ const Damage kDamages[] = {
        for (size_t k = 0; k < records(b); k++) {
          const int32_t* e = edges[k % std::size(edges)];
          position(b, k, e[0], e[1], e[2]);
+       }
+     },
+     End::kLastRecord},
+    {"standing in walls' corners",
+     [](Bytes& b) {
+       for (size_t k = 0; k < records(b); k++)
+         position(b, k, int32_t(k % 6) << 16, int32_t(k / 6 % 6) << 16, k & 1 ? 1 << 16 : 0);
+     },
+     End::kLastRecord},
+    {"standing in the objects",
+     [](Bytes& b) {
+       for (size_t k = 0; k < records(b); k++) {
+         const g3s_vector& at = objects[k % size_t(num_fbo_objects)].position;
+         position(b, k, at.x, at.y, at.z);
        }
      },
      End::kLastRecord},
@@ -228,7 +243,7 @@ TEST_P(DamagedTour, EndsSoundly) {
       set_ticks(ticks_ + step_to_next());
     }
     flugenkampf_next();
-    if (frame % 8 == 0 || !flugenkampf()) draw();
+    draw();
   }
   if (d.end == End::kEsc) {
     ASSERT_TRUE(flugenkampf());
