@@ -159,7 +159,9 @@ bool kampf_recording() { return flugenkampf() && !kampf_playback_flag; }
 
 Ref flugenstring() {
   if (!flugenkampf() || !kampf_show_string) return 0;
-  if (int(REFINDEX(kampf_string)) >= RefItemCount(REFID(kampf_string))) return 0;
+  // A tour of more lines than the resource has items shows nothing, also
+  // once the count has run past item 0xFFFF into the next resource's.
+  if (REFID(kampf_string) != KAMPF_STRINGS || int(REFINDEX(kampf_string)) >= RefItemCount(KAMPF_STRINGS)) return 0;
   return kampf_string;
 }
 
