@@ -1,8 +1,8 @@
 // Damaged copies of the sample pile's tour of location 3, each played in
 // the pile's clubhouse as the front end plays it: a key for every wait,
 // the clock stepped to each record as it falls due, the view drawn at
-// every frame from wherever the tour put the viewer, with the gaze and the
-// help line. Each either ends at its last whole record, is over at once,
+// every frame from wherever the tour put the viewer, with the gaze, its
+// highlight and the help line. Each either ends at its last whole record, is over at once,
 // or (a record due beyond any wait) holds until Esc; none faults or hangs,
 // and the file is never written. The format has no counts or offsets.
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <functional>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "2d.h"
 #include "clubfix.h"
 #include "fbobuild.h"
 #include "fbohooks.h"
@@ -172,11 +174,13 @@ class DamagedTour : public PileFront, public ::testing::WithParamInterface<Damag
     visit(kLocation);
     fbo_setup_canvases(0);
     fbohelp_reset();
+    reset_selection();
     fbo_loopmode_record.location = kLocation;
     fbo_loopmode->flags = LOOPMODE_UI;
   }
   void TearDown() override {
     flugenkampf_stop();
+    reset_selection();
     reset_fbo_hooks();
     clock_.reset();
     if (fonts_ >= 0) ResCloseResFile(fonts_);
@@ -200,9 +204,17 @@ class DamagedTour : public PileFront, public ::testing::WithParamInterface<Damag
     KbQueuePush(kbs_event{scan, 1});
     KbQueuePush(kbs_event{scan, 0});
   }
+  // Whether the viewer stands within the clubhouse's cells, floor to
+  // ceiling.
+  static bool inside() {
+    const g3s_vector& p = viewer_position;
+    const fix edge = fix_from_int(PIPE_GRID);
+    return p.x >= 0 && p.x <= edge && p.y >= 0 && p.y <= edge && p.z >= 0 && p.z <= FIX_UNIT;
+  }
   // The clubhouse's frame of what the tour shows.
   static void draw() {
     const int gazed = fbo_gaze();
+    update_selection(gazed);
     pipe_render();
     fbohelp_do(gazed);
     page_flip();
@@ -235,6 +247,7 @@ TEST_P(DamagedTour, EndsSoundly) {
   // A record takes a frame (a wait up to four); the frames past those are
   // the tour holding.
   const size_t most = 5 * records(file) + 50;
+  bool left = !inside();
   for (size_t frame = 0; flugenkampf() && frame < most; frame++) {
     if (kampf_is_waiting()) {
       press(0x39);
@@ -243,8 +256,10 @@ TEST_P(DamagedTour, EndsSoundly) {
       set_ticks(ticks_ + step_to_next());
     }
     flugenkampf_next();
+    left = left || !inside();
     draw();
   }
+  EXPECT_FALSE(left) << "the viewer left the clubhouse";
   if (d.end == End::kEsc) {
     ASSERT_TRUE(flugenkampf());
     EXPECT_FALSE(kampf_is_waiting());
@@ -258,13 +273,60 @@ TEST_P(DamagedTour, EndsSoundly) {
   EXPECT_FALSE(flugenkampf());
   EXPECT_EQ(fbo_loopmode->flags & LOOPMODE_UI, LOOPMODE_UI);
   if (d.end == End::kLastRecord) {
+    // Where the last record puts the viewer, in the clubhouse.
     const KampfRecord last = kampf_record_unpack(record(file, records(file) - 1));
-    EXPECT_EQ(viewer_position.x, last.position.x);
-    EXPECT_EQ(viewer_position.y, last.position.y);
-    EXPECT_EQ(viewer_position.z, last.position.z);
+    const fix edge = fix_from_int(PIPE_GRID);
+    EXPECT_EQ(viewer_position.x, std::clamp(last.position.x, 0, edge));
+    EXPECT_EQ(viewer_position.y, std::clamp(last.position.y, 0, edge));
+    EXPECT_EQ(viewer_position.z, std::clamp(last.position.z, 0, FIX_UNIT));
   }
   draw();
   EXPECT_EQ(read_file(name), std::string(file.begin(), file.end()));
+}
+
+// Places 32767 cubes off along y, where the renderer's sums wrapped and
+// walls (found by the tours' fuzz target) or a text page were drawn
+// outside a small view. The tour keeps the viewer in the clubhouse, at
+// the nearest point.
+TEST_F(DamagedTour, FarOffPlacesAreTakenToTheNearestPointOfTheClubhouse) {
+  const KampfRecord far[] = {{KAMPF_POSITION, 0, {108689, -2147283542, 36045}, {55706, 0, 58727}},
+                             {KAMPF_POSITION, 0, {108689, -2147319808, 36045}, {55706, 0, 295}}};
+  char name[32];
+  kampf_file_name(kLocation, name, sizeof name);
+  for (const KampfRecord& r : far) {
+    SCOPED_TRACE(r.position.y);
+    const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(kampf_record_write(fd, r));
+    ::close(fd);
+    flugenkampf_start();
+    ASSERT_TRUE(flugenkampf());
+    EXPECT_EQ(viewer_position.x, 108689);
+    EXPECT_EQ(viewer_position.y, 0);
+    EXPECT_EQ(viewer_position.z, 36045);
+    EXPECT_EQ(viewer_orientation.rot_x, r.orientation.rot_x);
+    EXPECT_EQ(viewer_orientation.rot_z, r.orientation.rot_z);
+    // The view as the fuzz target draws it, 80 x 60, with its height
+    // again above and below as a guard that nothing may write.
+    constexpr int kW = 80, kH = 60, kGuard = kH * kW;
+    Bytes pixels(size_t(kW * kH + 2 * kGuard), 0xAB);
+    grs_canvas small;
+    gr_init_canvas(&small, pixels.data() + kGuard, BMT_FLAT8, kW, kH);
+    grs_canvas* const view = off_screen_view_canvas;
+    const int w = viewx, h = viewy;
+    off_screen_view_canvas = &small;
+    viewx = kW;
+    viewy = kH;
+    pipe_render();
+    off_screen_view_canvas = view;
+    viewx = w;
+    viewy = h;
+    gr_set_canvas(view);
+    gr_close_canvas(&small);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.begin() + kGuard, 0xAB), kGuard);
+    EXPECT_EQ(std::count(pixels.end() - kGuard, pixels.end(), 0xAB), kGuard);
+    flugenkampf_stop();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(PileTour, DamagedTour, ::testing::ValuesIn(kDamages),
