@@ -274,6 +274,33 @@ TEST_F(TourTest, CutFilesUnknownKindsAndLinesPastTheEnd) {
   EXPECT_EQ(fbo_loopmode->flags & LOOPMODE_UI, LOOPMODE_UI);
 }
 
+// A tour of more lines than item 0xFFFF of the tour's strings shows
+// nothing at its stops, never the items of the resource after them.
+TEST_F(TourTest, LinesPastTheLastItemShowNothing) {
+  ASSERT_GE(ResPile().strings(KAMPF_STRINGS + 1, {"another resource's line"}).open("t.res"), 0);
+  // From 602:4 the lines and the stop bring the count to item 0x10000.
+  std::vector<KampfRecord> recs(1, rec(0, 0, 0));
+  recs.resize(1 + 0x10000 - 4 - 1, rec(KAMPF_STRING, 0, 1));
+  recs.push_back(rec(KAMPF_WAIT, 0, 2));
+  recs.push_back(rec(0, 0, 3));
+  write_tour(recs);
+  flugenkampf_start();
+  key(0x39);
+  flugenkampf_next();
+  advance(1);
+  flugenkampf_next();
+  EXPECT_TRUE(viewer_at(2));
+  ASSERT_TRUE(kampf_is_waiting());
+  EXPECT_EQ(kampf_string, MKREF(KAMPF_STRINGS + 1, 0));
+  EXPECT_EQ(flugenstring(), 0u);
+  key(0x39);
+  flugenkampf_next();
+  advance(1);
+  flugenkampf_next();
+  EXPECT_TRUE(viewer_at(3));
+  EXPECT_FALSE(flugenkampf());
+}
+
 // The tour key's data values: wait here, the next line, and any other
 // starting a tour when none is open and stopping the open one.
 TEST_F(TourTest, TheTourKeysDataValues) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -10,6 +11,7 @@
 #include "event.h"
 #include "fbobuild.h"
 #include "fbomain.h"
+#include "fbopipe.h"
 #include "panel.h"
 #include "pelorglob.h"
 #include "pelorhooks.h"
@@ -38,8 +40,14 @@ void put_angle(uint8_t* p, fixang a) { PutLE16(p, a); }
 GameTime game_time(uint32_t ticks) { return game_time_of_ticks(ticks); }
 uint32_t ticks_of(uint64_t t) { return uint32_t(t * SYS_TIMER_RATE / 65536); }
 
+// A place outside the clubhouse's cells, floor to ceiling (a damaged
+// tour), is taken to the nearest point inside: the renderer's sums hold
+// near the building only, and from far enough off they wrap and draw
+// outside the view.
 void place_viewer(const KampfRecord& r) {
-  viewer_position = r.position;
+  const fix edge = fix_from_int(PIPE_GRID);
+  viewer_position = {std::clamp(r.position.x, fix(0), edge), std::clamp(r.position.y, fix(0), edge),
+                     std::clamp(r.position.z, fix(0), fix(FIX_UNIT))};
   viewer_orientation = r.orientation;
 }
 
@@ -159,7 +167,9 @@ bool kampf_recording() { return flugenkampf() && !kampf_playback_flag; }
 
 Ref flugenstring() {
   if (!flugenkampf() || !kampf_show_string) return 0;
-  if (int(REFINDEX(kampf_string)) >= RefItemCount(REFID(kampf_string))) return 0;
+  // A tour of more lines than the resource has items shows nothing, also
+  // once the count has run past item 0xFFFF into the next resource's.
+  if (REFID(kampf_string) != KAMPF_STRINGS || int(REFINDEX(kampf_string)) >= RefItemCount(KAMPF_STRINGS)) return 0;
   return kampf_string;
 }
 

@@ -4,9 +4,10 @@
 // read and written field by field, little-endian: kind (0 a position, 1
 // the next line, 2 the next line and wait for a key), the time since the
 // tour clock was last restarted in clock ticks (280 a second), the
-// viewer's x, y, z (16.16) and pitch, bank, heading (16-bit angles). The
-// tour clock restarts at the start and when a wait ends, so times count
-// from the last pause. While a tour plays the front end's UI pump (and so
+// viewer's x, y, z (16.16; a place outside the clubhouse's cells, floor
+// to ceiling, is taken to the nearest point inside) and pitch, bank,
+// heading (16-bit angles). The tour clock restarts at the start and when
+// a wait ends, so times count from the last pause. While a tour plays the front end's UI pump (and so
 // its keys and clicks) is off and the keys are read here: any key or
 // button ends a wait, Esc stops the tour, Alt+x leaves the game.
 #pragma once
