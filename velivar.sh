@@ -41,6 +41,9 @@ case "${1:-}" in
     game="$root/build/game"
     if [ -x build/src/pelor/pelor ]; then
       mkdir -p "$game"
+      # The game writes its configuration back only into a file it found at
+      # start: an installed game comes with one, empty at first.
+      [ -e "$game/pelor.cfg" ] || : > "$game/pelor.cfg"
       # A bare word is a switch: "run fly" is "run +fly".
       args=()
       for a in "${@:2}"; do

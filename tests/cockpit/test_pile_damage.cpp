@@ -158,6 +158,11 @@ TEST_F(DamagedPileLayouts, DialRectanglesAreRefusedOrDrawnOnTheScreen) {
        [&](ResBytes& r) { set(r, kFullRects, 2, 0x8000, 0x8000, 0x7FFF, 0x7FFF); }, "ERROR: Cockpit rectangle -32768"},
       {"a dial the size of the screen", kFullRects, [&](ResBytes& r) { set(r, kFullRects, 3, 0, 0, 640, 480); }, nullptr},
       {"an empty dial", kHalfRects, [&](ResBytes& r) { set(r, kHalfRects, 1, 100, 300, 100, 300); }, nullptr},
+      // Dials too small for their hands: only the dial is redrawn (the
+      // copies read past the backdrop and the scratch bitmap).
+      {"a one-pixel vertical speed dial", kHalfRects, [&](ResBytes& r) { set(r, kHalfRects, 0, 100, 300, 101, 301); },
+       nullptr},
+      {"a three-pixel altimeter", kFullRects, [&](ResBytes& r) { set(r, kFullRects, 1, 200, 300, 203, 303); }, nullptr},
   };
   const ResBytes good = ResBytes::read(kCokres);
   for (const DialDamage& c : table) {

@@ -772,3 +772,41 @@ TEST_F(WholeGame, AReplayFromTheShelfUnderXvfb) {
 }
 
 }  // namespace
+
+namespace {
+
+// A newcomer's first two runs in a game folder with an empty pelor.cfg (as
+// the set-up script leaves one): the first plays the tour, Esc ends it, the
+// sun effects are stepped on the options panel's graphics tab, q; the
+// second shows no tour and the panel as the first left it.
+TEST_F(WholeGame, TheFirstRunsSettingsAreThereAtTheNext) {
+  const auto sun_button = [](const PngImage& p) {
+    const OptionButton& b = buttons[7];
+    const int x = panel_grid_x[b.position % 3], y = panel_grid_y[b.position / 3];
+    return area(p, x, y, x + 70, y + 100);
+  };
+  write_file("pelor.cfg", "");
+  run(at(5, "press 0x39") + at(25, "press 0x01") + at(60, "press 0x18") + options_tab(80, 4) +
+          at(92, "capture before") + options_button(95, 7) + at(105, "capture changed") + at(110, "press 0x01") +
+          leave_from(150),
+      false);
+  expect_normal_end();
+  PreferencesLogEntry defaults{};
+  pref_set_defaults(&defaults);
+  EXPECT_EQ(logged_pref(23), 1 - defaults.pref[23]) << "the sun effects in the log";
+  EXPECT_NE(read_file("pelor.cfg").find("fbo_movie_played"), std::string::npos) << read_file("pelor.cfg");
+  const PngImage before = png_read8("before.png"), changed = png_read8("changed.png");
+  ASSERT_EQ(before.error + changed.error, "");
+  ASSERT_TRUE(sun_button(before) != sun_button(changed)) << "the click stepped the setting";
+
+  run(at(5, "press 0x39") + at(30, "press 0x18") + options_tab(50, 4) + at(62, "capture again") +
+          at(70, "press 0x01") + leave_from(110),
+      false);
+  expect_normal_end();
+  const PngImage again = png_read8("again.png");
+  ASSERT_EQ(again.error, "");
+  EXPECT_TRUE(shows_title(again, 4)) << "no tour: o opened the panel at once";
+  EXPECT_TRUE(sun_button(again) == sun_button(changed)) << "the setting as the first run left it";
+}
+
+}  // namespace

@@ -266,10 +266,8 @@ TEST_P(DamagedTour, EndsSoundly) {
     draw();
     press(0x01);
     flugenkampf_next();
-    EXPECT_EQ(logbook_checks, 0);
-  } else {
-    EXPECT_EQ(logbook_checks, 1);
   }
+  EXPECT_EQ(logbook_checks, 1);
   EXPECT_FALSE(flugenkampf());
   EXPECT_EQ(fbo_loopmode->flags & LOOPMODE_UI, LOOPMODE_UI);
   if (d.end == End::kLastRecord) {

@@ -208,8 +208,9 @@ TEST_F(TourTest, TimesAfterAStopCountFromTheKey) {
   EXPECT_TRUE(viewer_at(3));
 }
 
-// Esc stops the tour and gives the front end its keys back, with no
-// logbook check; Alt+x leaves the game through the running loop mode.
+// Esc stops the tour and gives the front end its keys back, with the
+// logbook check the tour's end makes (so a first visit's settings have a
+// log to go to); Alt+x leaves the game through the running loop mode.
 TEST_F(TourTest, EscStopsTheTourAndAltXLeavesTheGame) {
   write_tour({rec(0, 0, 0), rec(0, 28, 1), rec(0, 56, 2)});
   flugenkampf_start();
@@ -217,7 +218,7 @@ TEST_F(TourTest, EscStopsTheTourAndAltXLeavesTheGame) {
   flugenkampf_next();
   EXPECT_FALSE(flugenkampf());
   EXPECT_EQ(fbo_loopmode->flags & LOOPMODE_UI, LOOPMODE_UI);
-  EXPECT_EQ(logbook_checks, 0);
+  EXPECT_EQ(logbook_checks, 1);
 
   static bool alt_down;
   alt_down = false;

@@ -218,7 +218,10 @@ void kampf_wait() {
 
 void kampf_keyfunc(uint16_t cooked) {
   if (cooked == kEsc) {
-    flugenkampf_stop();
+    // Stopped early the tour still makes the logbook check it stands in
+    // for: until the pilot's log exists the clubhouse's settings would go
+    // nowhere.
+    tour_ended();
   } else if (cooked == kAltX || cooked == kAltx) {
     fbo_quit_func(cooked, 0, nullptr);
   }

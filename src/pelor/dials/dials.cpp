@@ -170,8 +170,18 @@ void Dial::render_hand_list(grs_canvas* canvas, int page, int full, int transpar
   // so that a full redraw reads no column or row past the backdrop.
   if (full) update_extent = {0, 0, width - 1, height - 1};
   if (backdrop.w > scratch.w || backdrop.h > scratch.h) DbgError(1, "Dial temp bitmap too small.\n");
-
-  const Extent& e = update_extent;
+  // Only the dial itself is redrawn: a hand reaching past its edges (a
+  // layout giving a dial too small for its hands) would have the copies
+  // read outside the backdrop and the scratch bitmap.
+  Extent& e = update_extent;
+  e.min_x = std::max(e.min_x, 0);
+  e.min_y = std::max(e.min_y, 0);
+  e.max_x = std::min(e.max_x, width - 1);
+  e.max_y = std::min(e.max_y, height - 1);
+  if (e.min_x > e.max_x || e.min_y > e.max_y) {
+    for (int k = 0; k < count; k++) hands[k]->update_history(page);
+    return;
+  }
   const short x = static_cast<short>(e.min_x), y = static_cast<short>(e.min_y);
   const short w = static_cast<short>(e.max_x - e.min_x + 1), h = static_cast<short>(e.max_y - e.min_y + 1);
 
