@@ -160,9 +160,10 @@ TEST_F(DamagedPileLayouts, DialRectanglesAreRefusedOrDrawnOnTheScreen) {
       {"an empty dial", kHalfRects, [&](ResBytes& r) { set(r, kHalfRects, 1, 100, 300, 100, 300); }, nullptr},
       // Dials too small for their hands: only the dial is redrawn (the
       // copies read past the backdrop and the scratch bitmap).
-      {"a one-pixel vertical speed dial", kHalfRects, [&](ResBytes& r) { set(r, kHalfRects, 0, 100, 300, 101, 301); },
+      {"a flat vertical speed dial", kHalfRects, [&](ResBytes& r) { set(r, kHalfRects, 0, 100, 300, 200, 300); },
        nullptr},
-      {"a three-pixel altimeter", kFullRects, [&](ResBytes& r) { set(r, kFullRects, 1, 200, 300, 203, 303); }, nullptr},
+      {"a flat altimeter", kFullRects, [&](ResBytes& r) { set(r, kFullRects, 1, 200, 300, 300, 300); }, nullptr},
+      {"a thin altimeter", kFullRects, [&](ResBytes& r) { set(r, kFullRects, 1, 200, 300, 201, 380); }, nullptr},
   };
   const ResBytes good = ResBytes::read(kCokres);
   for (const DialDamage& c : table) {
