@@ -36,19 +36,6 @@ long size_of(const char* name) {
   return stat(name, &st) == 0 ? long(st.st_size) : -1;
 }
 
-Bytes read_whole(const char* name) {
-  Bytes b(size_t(size_of(name)));
-  FILE* f = fopen(name, "rb");
-  if (!f || fread(b.data(), 1, b.size(), f) != b.size()) abort();
-  fclose(f);
-  return b;
-}
-
-void put(const char* name, const Bytes& b) {
-  FILE* f = fopen(name, "wb");
-  if (!f || fwrite(b.data(), 1, b.size(), f) != b.size() || fclose(f) != 0) abort();
-}
-
 void make_base() {
   char dir[] = "/tmp/fuzzhangXXXXXX";
   if (!mkdtemp(dir) || chdir(dir) != 0) abort();

@@ -64,18 +64,6 @@ _PelorObj* aircraft = nullptr;
 Bytes pixels(64 * 48);
 grs_canvas canvas;
 
-Bytes read_whole(const char* name) {
-  std::ifstream in(name, std::ios::binary);
-  Bytes b((std::istreambuf_iterator<char>(in)), {});
-  if (b.empty()) abort();
-  return b;
-}
-
-void put(const char* name, const Bytes& b) {
-  FILE* f = fopen(name, "wb");
-  if (!f || fwrite(b.data(), 1, b.size(), f) != b.size() || fclose(f) != 0) abort();
-}
-
 Bytes now(const char* name) {
   std::ifstream in(name, std::ios::binary);
   return Bytes((std::istreambuf_iterator<char>(in)), {});

@@ -140,11 +140,6 @@ bool start() {
   return true;
 }
 
-void put(const char* name, const Bytes& b) {
-  FILE* f = fopen(name, "wb");
-  if (!f || fwrite(b.data(), 1, b.size(), f) != b.size() || fclose(f) != 0) abort();
-}
-
 // Extent k of a layout read for the aircraft at the mode is its item's
 // rectangle, right and bottom exclusive.
 void check(const Layout& l, int mode, int aircraft) {

@@ -58,18 +58,6 @@ struct Prefs : PrefStore {
   void write(const PreferencesLogEntry& in) override { e = in; }
 } prefs;
 
-Bytes read_whole(const char* name) {
-  std::ifstream in(name, std::ios::binary);
-  Bytes b((std::istreambuf_iterator<char>(in)), {});
-  if (b.empty()) abort();
-  return b;
-}
-
-void put(const char* name, const Bytes& b) {
-  FILE* f = fopen(name, "wb");
-  if (!f || fwrite(b.data(), 1, b.size(), f) != b.size() || fclose(f) != 0) abort();
-}
-
 // The flight's services, doing nothing: no tape plays, speech always
 // starts and is over at once, the notepad is not up.
 void nothing() {}

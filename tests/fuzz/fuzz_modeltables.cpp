@@ -89,11 +89,6 @@ void make_base() {
   fclose(in);
 }
 
-void put(const char* name, const Bytes& b) {
-  FILE* f = fopen(name, "wb");
-  if (!f || fwrite(b.data(), 1, b.size(), f) != b.size() || fclose(f) != 0) abort();
-}
-
 bool start() {
   char dir[] = "/tmp/fuzzmtabXXXXXX";
   if (!mkdtemp(dir) || chdir(dir) != 0) abort();

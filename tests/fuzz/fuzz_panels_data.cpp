@@ -134,7 +134,7 @@ bool fatal_seen = false;
 int quiet(int, const char*) { return 0; }
 uint32_t mouse_time() { return shell ? shell->now : 0; }
 
-Bytes read_whole(const char* name) {
+Bytes file_now(const char* name) {
   FILE* in = fopen(name, "rb");
   if (!in) abort();
   Bytes b;
@@ -142,11 +142,6 @@ Bytes read_whole(const char* name) {
   for (size_t n; (n = fread(chunk, 1, sizeof chunk, in)) > 0;) b.insert(b.end(), chunk, chunk + n);
   fclose(in);
   return b;
-}
-
-void put(const char* name, const Bytes& b) {
-  FILE* f = fopen(name, "wb");
-  if (!f || fwrite(b.data(), 1, b.size(), f) != b.size() || fclose(f) != 0) abort();
 }
 
 // Resources of the pile file (from) as a file of their own under the
@@ -185,7 +180,7 @@ Bytes extract(const char* pile_name, const std::vector<Want>& wants, bool (*keep
     ResDeleteEntry(b.id);
   }
   if (ResCloseResFile(out) != 0) abort();
-  Bytes file = read_whole(scratch);
+  Bytes file = file_now(scratch);
   unlink(scratch);
   return file;
 }
@@ -429,7 +424,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (own >= 0) ResCloseResFile(own);
   ResCloseResFile(pile);
   // Read only: the file is as it was written.
-  if (read_whole(name) != file) abort();
+  if (file_now(name) != file) abort();
   // A run that ended in a fatal error may have left another screen.
   if (!grd_screen || grd_mode != 2) set_graphics_mode_wh(2, 320, 400);
   gShellQuitSeen = 0;

@@ -51,18 +51,6 @@ std::vector<Strings> resources;
 uint8_t pixels[kW * kH];
 grs_canvas canvas;
 
-Bytes read_whole(const char* name) {
-  std::ifstream in(name, std::ios::binary);
-  Bytes b((std::istreambuf_iterator<char>(in)), {});
-  if (b.empty()) abort();
-  return b;
-}
-
-void put(const char* name, const Bytes& b) {
-  FILE* f = fopen(name, "wb");
-  if (!f || fwrite(b.data(), 1, b.size(), f) != b.size() || fclose(f) != 0) abort();
-}
-
 bool start() {
   base = read_whole(VELIVAR_ENGPILE "/strings.res");
   char dir[] = "/tmp/fuzzstrXXXXXX";

@@ -62,18 +62,6 @@ _PelorObj* aircraft = nullptr;
 _PelorObj* ghost = nullptr;
 int callbacks = 0;
 
-Bytes read_whole(const char* name) {
-  std::ifstream in(name, std::ios::binary);
-  Bytes b((std::istreambuf_iterator<char>(in)), {});
-  if (b.empty()) abort();
-  return b;
-}
-
-void put(const char* name, const Bytes& b) {
-  FILE* f = fopen(name, "wb");
-  if (!f || fwrite(b.data(), 1, b.size(), f) != b.size() || fclose(f) != 0) abort();
-}
-
 long size_of(const char* name) {
   struct stat st;
   return stat(name, &st) == 0 ? long(st.st_size) : -1;

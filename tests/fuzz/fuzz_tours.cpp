@@ -77,17 +77,6 @@ Bytes file_bytes(const std::string& name) {
   return Bytes((std::istreambuf_iterator<char>(in)), {});
 }
 
-Bytes read_whole(const std::string& name) {
-  Bytes b = file_bytes(name);
-  if (b.empty()) abort();
-  return b;
-}
-
-void put(const char* name, const Bytes& b) {
-  FILE* f = fopen(name, "wb");
-  if (!f || fwrite(b.data(), 1, b.size(), f) != b.size() || fclose(f) != 0) abort();
-}
-
 std::string tour_name(int location) {
   char name[32];
   kampf_file_name(location, name, sizeof name);

@@ -6,12 +6,32 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "exitmsg.h"
 #include "res.h"
+
+// A file the target starts from (a pile file) whole; the target cannot
+// run without it.
+inline std::vector<uint8_t> read_whole(const std::string& name) {
+  std::vector<uint8_t> b;
+  if (FILE* f = fopen(name.c_str(), "rb")) {
+    uint8_t chunk[65536];
+    for (size_t n; (n = fread(chunk, 1, sizeof chunk, f)) > 0;) b.insert(b.end(), chunk, chunk + n);
+    fclose(f);
+  }
+  if (b.empty()) abort();
+  return b;
+}
+
+// A scratch file written whole.
+inline void put(const char* name, const std::vector<uint8_t>& b) {
+  FILE* f = fopen(name, "wb");
+  if (!f || fwrite(b.data(), 1, b.size(), f) != b.size() || fclose(f) != 0) abort();
+}
 
 // A fatal error, thrown by the exit hook so that the target goes on.
 struct Fatal {};
