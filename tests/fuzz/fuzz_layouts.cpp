@@ -112,13 +112,7 @@ void make_base() {
     ResDeleteEntry(id);
   }
   if (ResCloseResFile(f) != 0) abort();
-  FILE* in = fopen(kTables, "rb");
-  if (!in) abort();
-  fseek(in, 0, SEEK_END);
-  base.resize(size_t(ftell(in)));
-  fseek(in, 0, SEEK_SET);
-  if (fread(base.data(), 1, base.size(), in) != base.size()) abort();
-  fclose(in);
+  base = read_whole(kTables);
 }
 
 bool start() {

@@ -80,13 +80,7 @@ void make_base() {
     if (!ResMake(id, block, uint32_t(b.size()), 0, f, 0) || ResWrite(id) < 0) abort();
   }
   if (ResCloseResFile(f) != 0) abort();
-  FILE* in = fopen(kTables, "rb");
-  if (!in) abort();
-  fseek(in, 0, SEEK_END);
-  base.resize(size_t(ftell(in)));
-  fseek(in, 0, SEEK_SET);
-  if (fread(base.data(), 1, base.size(), in) != base.size()) abort();
-  fclose(in);
+  base = read_whole(kTables);
 }
 
 bool start() {
